@@ -1,0 +1,65 @@
+"""The shipped models load beside the module and read ordinary sentences right."""
+import os
+import time
+from pathlib import Path
+
+import pytest
+
+kotori_py = pytest.importorskip("kotori_py")
+
+MODULE_DIR = Path(kotori_py.__file__).resolve().parent
+WINDOWS = (4, 5, 7)
+missing = [w for w in WINDOWS if not (MODULE_DIR / f"basic_data_{w}.kbm").exists()]
+pytestmark = pytest.mark.skipif(bool(missing), reason=f"no bundled model for windows {missing}")
+
+#: (text, expected kana) that every shipped model must read; a known miss is an xfail naming the
+#: actual reading, so it stays visible until a better model fixes it.
+SMOKE = {
+    "吾輩は猫である": "ワガハイワ ネコデ アル",
+    "東京都に住んでいる": "トーキョートニ スンデ イル",
+    "今日は良い天気です": "キョーワ ヨイ テンキデス",
+    "3匹の猫": "3ビキノ ネコ",
+    "二十日": "ハツカ",
+    "一人で": "ヒトリデ",
+    "「こんにちは」と言った": "「コンニチワ」ト イッタ",
+}
+#: (window, text) -> actual reading of a model that misses it.
+KNOWN_MISSES: dict[tuple[int, str], str] = {}
+
+
+@pytest.fixture(scope="module", params=WINDOWS)
+def bundled(request):
+    return request.param, kotori_py.Predictor.from_bundled(request.param)
+
+
+def test_from_bundled_loads_each_window(bundled):
+    window, predictor = bundled
+    assert repr(predictor).endswith(f'basic_data_{window}.kbm")')
+
+
+def test_bundled_models_stay_within_the_size_budget():
+    for w in WINDOWS:
+        assert os.path.getsize(MODULE_DIR / f"basic_data_{w}.kbm") <= 20 * 1024 * 1024
+
+
+def _cases():
+    for w in WINDOWS:
+        for text, kana in SMOKE.items():
+            marks = []
+            if (w, text) in KNOWN_MISSES:
+                marks.append(pytest.mark.xfail(reason=f"reads {KNOWN_MISSES[(w, text)]!r}",
+                                               strict=True))
+            yield pytest.param(w, text, kana, marks=marks, id=f"w{w}-{text}")
+
+
+@pytest.mark.parametrize("window,text,kana", list(_cases()))
+def test_smoke_readings(window, text, kana):
+    assert kotori_py.Predictor.from_bundled(window).predict(text).kana == kana
+
+
+@pytest.mark.parametrize("window", WINDOWS)
+def test_every_character_of_prose_is_read(window):
+    # No kanji is left unread, no unit silently dropped, on a line of ordinary prose.
+    r = kotori_py.Predictor.from_bundled(window).predict("彼は毎朝、駅前の喫茶店でコーヒーを飲む。")
+    assert r.kana and not any("\u4e00" <= ch <= "\u9fff" for ch in r.kana)
+    assert r.kana.endswith("。")
