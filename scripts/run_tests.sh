@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds the module and the C++ tests, and runs both suites.
 # Usage: bash scripts/run_tests.sh   (from anywhere; needs root for apt-get on a fresh machine)
+# Then the C++ tests under ASan + UBSan and a short run of every fuzzer (run_sanitizers.sh);
+# KOTORI_SKIP_SANITIZERS=1 leaves those out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,3 +24,7 @@ ctest --test-dir build/tests --output-on-failure -j 2
 
 # The repository holds no importable kotori_py, so the tests import the installed module.
 python3 -m pytest -q tests/python
+
+if [[ ${KOTORI_SKIP_SANITIZERS:-0} != 1 ]]; then
+  bash scripts/run_sanitizers.sh
+fi
