@@ -2,6 +2,7 @@
 from __future__ import annotations
 
 import itertools
+from array import array
 import logging
 import random
 import time
@@ -146,8 +147,10 @@ def build(cfg: Config, out_path: Path) -> KbmModel:
         return sorted(cands)
 
     def featurise(sents, grow: bool, sample: bool):
-        rows = {"fp": [0], "f": [], "g": [], "cp": [0], "c": [], "w": [], "ref": []}
-        bnd = {"fp": [0], "f": [], "y": []}
+        # Typed arrays: as lists of Python ints these took several times the memory.
+        rows = {"fp": array("q", [0]), "f": array("q"), "g": array("q"), "cp": array("q", [0]),
+                "c": array("q"), "w": array("d"), "ref": []}
+        bnd = {"fp": array("q", [0]), "f": array("q"), "y": array("b")}
         for si, s in enumerate(sents):
             marks = name_dict.marks(s.units)
             keys = unit_features(s.units, marks)
@@ -177,6 +180,7 @@ def build(cfg: Config, out_path: Path) -> KbmModel:
         return rows, bnd
 
     train_rows, train_bnd = featurise(train, True, True)
+    del train  # the rows hold all that training needs of it
     log.info("%d classifier rows, %d boundary rows, %d features (%.0f s)",
              len(train_rows["g"]), len(train_bnd["y"]), len(index.counts), time.time() - t0)
 
@@ -207,6 +211,7 @@ def build(cfg: Config, out_path: Path) -> KbmModel:
         log.info("trained weights from %s", cfg.cache)
     else:
         rows = to_rows(train_rows)
+        del train_rows
         support, wts, bias = train_classifier(rows, n_labels, cfg.l2, cfg.iters)
         log.info("classifier: %d parameters (%.0f s)", len(support), time.time() - t0)
         bx = _csr(train_bnd, remap, n_feat)

@@ -26,33 +26,55 @@ class Rows:
     weight: np.ndarray
 
 
-def _expand(rows: Rows, n_labels: int, support: np.ndarray | None):
-    """The (row, candidate) pairs and their design matrix over (feature, label) parameters."""
+def _expand(rows: Rows, n_labels: int, chunk: int = 50_000):
+    """The (row, candidate) pairs and their design matrix over (feature, label) parameters: a
+    pair has a feature of its row where the (feature, label) pair was seen with that label as
+    the gold one, and its label's bias column. Built a chunk of rows at a time, so that the
+    every-feature-of-every-candidate products never exist all at once."""
     n_rows = len(rows.gold)
     n_c = np.diff(rows.cand_ptr)
     n_f = np.diff(rows.feat_ptr)
     pair_row = np.repeat(np.arange(n_rows), n_c)
     pair_label = rows.cands.astype(np.int64)
     y = (pair_label == rows.gold[pair_row]).astype(np.float64)
-    if support is None:
-        gold_rows = np.repeat(np.arange(n_rows), n_f)
-        codes = rows.feats.astype(np.int64) * n_labels + rows.gold[gold_rows]
-        support = np.unique(codes)
-    # Every (pair, feature of its row) combination, kept when the (feature, label) is supported.
-    reps = n_f[pair_row]
-    pair_of = np.repeat(np.arange(len(pair_row)), reps)
-    starts = rows.feat_ptr[pair_row]
-    offs = np.arange(len(pair_of)) - np.repeat(np.cumsum(reps) - reps, reps)
-    f = rows.feats[np.repeat(starts, reps) + offs].astype(np.int64)
-    codes = f * n_labels + pair_label[pair_of]
-    del f, offs
-    pos = np.searchsorted(support, codes)
-    pos[pos == len(support)] = 0
-    hit = support[pos] == codes
-    cols = np.concatenate([pos[hit], len(support) + pair_label])
-    prow = np.concatenate([pair_of[hit], np.arange(len(pair_row))])
-    m = sp.csr_matrix((np.ones(len(cols)), (prow, cols)),
-                      shape=(len(pair_row), len(support) + n_labels))
+    gold_rows = np.repeat(np.arange(n_rows), n_f)
+    support = np.unique(rows.feats.astype(np.int64) * n_labels + rows.gold[gold_rows])
+    del gold_rows
+    n_pairs = len(pair_row)
+    counts = np.zeros(n_pairs, dtype=np.int64)
+    parts = []
+    for lo in range(0, n_rows, chunk):
+        hi = min(lo + chunk, n_rows)
+        p0, p1 = rows.cand_ptr[lo], rows.cand_ptr[hi]
+        prow, plab = pair_row[p0:p1], pair_label[p0:p1]
+        reps = n_f[prow]
+        pair_of = np.repeat(np.arange(p1 - p0), reps)
+        offs = np.arange(len(pair_of)) - np.repeat(np.cumsum(reps) - reps, reps)
+        f = rows.feats[np.repeat(rows.feat_ptr[prow], reps) + offs].astype(np.int64)
+        codes = f * n_labels + plab[pair_of]
+        del f, offs
+        pos = np.searchsorted(support, codes)
+        pos[pos == len(support)] = 0
+        hit = support[pos] == codes
+        del codes
+        # Features in pair order (pair_of is sorted), then each pair's bias column.
+        cols, owner = pos[hit], pair_of[hit]
+        n_hit = np.bincount(owner, minlength=p1 - p0)
+        counts[p0:p1] = n_hit + 1
+        at = np.cumsum(n_hit + 1) - 1  # where each pair's bias column goes
+        out = np.empty(len(cols) + p1 - p0, dtype=np.int64)
+        mask = np.ones(len(out), dtype=bool)
+        mask[at] = False
+        out[mask] = cols
+        out[at] = len(support) + plab
+        parts.append(out.astype(np.int32 if len(support) + n_labels < 2**31 else np.int64))
+        del pos, hit, cols, owner, out, mask
+    indices = np.concatenate(parts)
+    del parts
+    indptr = np.concatenate([[0], np.cumsum(counts)])
+    index_type = np.int32 if len(indices) < 2**31 and indices.dtype == np.int32 else np.int64
+    m = sp.csr_matrix((np.ones(len(indices)), indices.astype(index_type, copy=False),
+                       indptr.astype(index_type)), shape=(n_pairs, len(support) + n_labels))
     return m, y, rows.weight[pair_row], support
 
 
@@ -73,7 +95,7 @@ def _fit_logistic(m, y, w, l2: float, iters: int, x0=None):
 
 def train_classifier(rows: Rows, n_labels: int, l2: float = 1.0, iters: int = 150):
     """(support codes feature*n_labels+label, their weights, per-label biases)."""
-    m, y, w, support = _expand(rows, n_labels, None)
+    m, y, w, support = _expand(rows, n_labels)
     theta = _fit_logistic(m, y, w, l2, iters)
     return support, theta[:len(support)], theta[len(support):]
 
