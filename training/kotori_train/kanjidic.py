@@ -10,6 +10,9 @@ DEFAULT_PATH = Path("/usr/share/edict/kanjidic")
 
 _VOICE = dict(zip("カキクケコサシスセソタチツテトハヒフヘホ", "ガギグゲゴザジズゼゾダヂヅデドバビブベボ"))
 _HANDAKU = dict(zip("ハヒフヘホ", "パピプペポ"))
+# The u-row ending of a verb and its i-row form, the stem that compounds take (取引 トリ・ヒキ).
+_STEM_FORM = dict(zip("うくぐすつぬぶむる", "いきぎしちにびみり"))
+_I_E_ROW = set("いきぎしじちぢにひびぴみりえけげせぜてでねへべぺめれ")
 
 
 def load(path: Path = DEFAULT_PATH) -> dict[str, list[str]]:
@@ -30,13 +33,24 @@ def load(path: Path = DEFAULT_PATH) -> dict[str, list[str]]:
                 tok = tok.replace("-", "")
                 if not tok or not ("\u3041" <= tok[0] <= "\u30ff"):
                     continue
-                stem = tok.split(".")[0]
-                for r in (stem, tok.replace(".", "")):
+                stem, _, okuri = tok.partition(".")
+                for r in (stem, stem + okuri, *_stem_forms(stem, okuri)):
                     r = to_katakana(r)
                     if r and r not in readings:
                         readings.append(r)
             out[kanji] = readings
     return out
+
+
+def _stem_forms(stem: str, okuri: str) -> tuple[str, ...]:
+    """The forms a verb with this okurigana takes inside compounds: the i-row form of its ending
+    (と.る: とり), and for a る after an i- or e-row kana also the form without る (あ.げる: あげ)."""
+    if not okuri or okuri[-1] not in _STEM_FORM:
+        return ()
+    out = [stem + okuri[:-1] + _STEM_FORM[okuri[-1]]]
+    if okuri[-1] == "る" and len(okuri) >= 2 and okuri[-2] in _I_E_ROW:
+        out.append(stem + okuri[:-1])
+    return tuple(out)
 
 
 @lru_cache(maxsize=None)
