@@ -94,6 +94,24 @@ def test_mecab_fields_with_quoted_commas_keep_the_kana_field():
     assert [m.reading for m in ms] == ["ト", ""]  # an unknown word has no reading, not its surface
 
 
+def _mecab(*morphemes):
+    return "".join(f"{s}\t{pos},,,,,,{k},{s},{s},{k},{s},{k},和,,,,,,,体,{k},{k},{k},{k}\n"
+                   for s, k, pos in morphemes) + "EOS\n"
+
+
+@pytest.mark.parametrize("morphemes,expected", [
+    ([("私", "ワタクシ", "代名詞"), ("は", "ハ", "助詞")], ["ワタシ", "ワ"]),
+    ([("日本", "ニッポン", "名詞")], ["ニホン"]),
+    ([("何", "ナン", "代名詞"), ("か", "カ", "助詞")], ["ナニ", "カ"]),
+    ([("何", "ナン", "代名詞"), ("を", "ヲ", "助詞")], ["ナニ", "ヲ"]),
+    ([("何", "ナン", "代名詞"), ("だ", "ダ", "助動詞")], ["ナン", "ダ"]),
+    ([("何", "ナン", "代名詞")], ["ナン"]),
+])
+def test_unidic_readings_a_transcriber_would_not_write(morphemes, expected):
+    from kotori_train.corpora import mecab_morphemes
+    assert [m.reading for m in mecab_morphemes(_mecab(*morphemes))] == expected
+
+
 @needs_kanjidic
 @pytest.mark.parametrize("date,expected", [
     ("四月一日", ["4", "ガツ", "_", "ツイタチ"]),  # one word, as the annotator gives it

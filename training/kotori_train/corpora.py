@@ -143,6 +143,14 @@ def read_kwdlc(path: Path, weight: float = 1.0, day_words: bool = True) -> Itera
         yield Sentence(text, units, labels, flags, weight)
 
 
+#: UniDic readings that neither a transcriber nor the gold annotation writes: 私 is ワタシ and 日本
+#: ニホン (KWDLC: 189 to 3 and 266 to 0), where UniDic gives ワタクシ and mostly ニッポン.
+_PREFERRED = {("私", "ワタクシ"): "ワタシ", ("日本", "ニッポン"): "ニホン"}
+#: UniDic reads 何 ナン almost everywhere; before these it is ナニ (何か, 何を, 何も).
+_NANI_BEFORE = frozenset(["か", "を", "が", "も", "は", "に", "へ", "より", "から", "やら", "かしら",
+                          "事", "こと", "者", "物", "もの", "ごと", "故", "ゆえ", "せ"])
+
+
 def mecab_morphemes(parsed: str) -> list[Morpheme]:
     """MeCab (UniDic) output of one sentence into morphemes with convention readings."""
     out, pos = [], 0
@@ -160,10 +168,21 @@ def mecab_morphemes(parsed: str) -> list[Morpheme]:
         # units get no label rather than their own surface as a reading.
         if f[0] == "助詞" and surface in ("は", "へ"):
             kana = {"は": "ワ", "へ": "エ"}[surface]
+        kana = _PREFERRED.get((surface, kana), kana)
         conj = f[5] if len(f) > 5 else ""
         out.append(Morpheme(pos, surface, kana, f[0], "数詞" if f[1] == "数詞" else f[1], conj))
         pos += len(surface)
+    for k, m in enumerate(out[:-1]):
+        if m.surface == "何" and m.reading == "ナン" and out[k + 1].surface in _NANI_BEFORE:
+            m.reading = "ナニ"
     return out
+
+
+def annotated_morphemes(path: Path) -> Iterator[tuple[str, str, float]]:
+    """(surface, convention reading, weight 1) of every morpheme of an annotated file."""
+    for line in open(path, encoding="utf-8"):
+        for m in mecab_morphemes(json.loads(line)["mecab"]):
+            yield m.surface, convention(m.reading, keep_final_u=m.pos == "動詞"), 1.0
 
 
 def read_annotated(path: Path, weight: float, day_words: bool = True) -> Iterator[Sentence]:
