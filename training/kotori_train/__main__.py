@@ -30,7 +30,10 @@ def main() -> None:
                    help="how far hiragana and numeral kanji keep other labels below their own")
     b.add_argument("--negatives", type=int, default=Config.negatives,
                    help="other labels each hiragana or numeral row is trained against")
-    b.add_argument("--no-names", action="store_true")
+    b.add_argument("--no-names", action="store_true", help="no word and name dictionary")
+    b.add_argument("--no-edict", action="store_true", help="no EDICT words in the dictionary")
+    b.add_argument("--lexicon-margin", type=float, default=Config.lexicon_margin,
+                   help="how far dictionary words lower the classifier's scores")
     b.add_argument("--no-calendar", action="store_true",
                    help="leave out the generated dates in kanji numerals")
     b.add_argument("--cache", type=Path, default=None,
@@ -51,6 +54,7 @@ def main() -> None:
     cfg = Config(window=args.window, seed=args.seed, kwdlc_dir=args.kwdlc,
                  annotated=args.annotated, annotated_limit=args.annotated_limit,
                  iters=args.iters, l2=args.l2, max_features=args.max_features, names=not args.no_names,
+                 edict=not args.no_edict, lexicon_margin=args.lexicon_margin,
                  calendar=not args.no_calendar, cache=args.cache, prune=args.prune,
                  boost=args.boost, negatives=args.negatives)
     build(cfg, args.out)

@@ -12,7 +12,7 @@ from pathlib import Path
 import numpy as np
 import scipy.sparse as sp
 
-from . import SHARED_DIR, calibrate, corpora, kanjidic, labels, names
+from . import SHARED_DIR, calibrate, corpora, kanjidic, labels, lexicon, names
 from .features import to_feature_key, unit_features, window_kinds
 from .kbm import CscWeights, Feature, KbmModel, LinearBoundary, SingleCharRecord, write_kbm
 from .labels import CONTINUE, SILENT
@@ -42,7 +42,11 @@ class Config:
     boundary_iters: int = 150
     prune: float = 0.05  # classifier weights below this magnitude are dropped
     max_features: int = 700_000
-    names: bool = True
+    names: bool = True  # the word and name dictionary (lexicon.py)
+    edict: bool = True  # EDICT words in it
+    #: Every unit of a dictionary word has its class scores lowered by this much, so that the
+    #: dictionary's reading wins unless the classifier's own confidence is above logistic(margin).
+    lexicon_margin: float = 2.9
     calendar: bool = True  # generated dates in kanji numerals (windows 5 and 7), see _sentences
     boost: float = 6.0  # see _separate_unrestricted
     negatives: int = 8  # other labels drawn into each hiragana or numeral row, see below
@@ -102,7 +106,8 @@ def build(cfg: Config, out_path: Path) -> KbmModel:
     cfg.report["sentences"] = {"train": len(train), "dev": len(dev)}
     log.info("labelled %d train, %d dev sentences in %.0f s", len(train), len(dev),
              time.time() - t0)
-    name_dict = names.build_dictionary(train) if cfg.names else names.NameDictionary([])
+    name_dict = _dictionary(cfg, train)
+    log.info("dictionary of %d words and names", len(name_dict.entries()))
 
     # Label inventory and the labels each character takes.
     char_labels: dict[str, dict[str, float]] = {}
@@ -133,7 +138,9 @@ def build(cfg: Config, out_path: Path) -> KbmModel:
     # weights alone (三百五十 read as 3マン50).
     numeral_pool = sorted({label_id[lab] for s in train for u, lab in zip(s.units, s.labels)
                            if u.type == NUMERAL and lab in label_id})
-    index = FeatureIndex(window_kinds(cfg.window))
+    # The name-mark keys are left to the dictionary margin (_add_lexicon_margin): learned
+    # weights on them would turn the dictionary into evidence for particular labels.
+    index = FeatureIndex(window_kinds(cfg.window) - MARK_KINDS)
 
     def candidates(u) -> list[int]:
         seen = char_labels.get(u.text, {})
@@ -152,8 +159,7 @@ def build(cfg: Config, out_path: Path) -> KbmModel:
                 "c": array("q"), "w": array("d"), "ref": []}
         bnd = {"fp": array("q", [0]), "f": array("q"), "y": array("b")}
         for si, s in enumerate(sents):
-            marks = name_dict.marks(s.units)
-            keys = unit_features(s.units, marks)
+            keys = unit_features(s.units, [0] * len(s.units))
             for i, (u, lab) in enumerate(zip(s.units, s.labels)):
                 ids = index.encode(keys[i], s.weight, grow)
                 if s.blank_after is not None:
@@ -258,6 +264,9 @@ def build(cfg: Config, out_path: Path) -> KbmModel:
     dev_rows, dev_bnd = featurise(dev, False, False)
     a, b = calibrate.fit_and_apply(model, dev, dev_rows, keys_by_id, label_list, cfg.report)
     log.info("calibration: confidence = logistic(%.3f * score + %.3f)", a, b)
+    if model.names:
+        _add_lexicon_margin(model, cfg.lexicon_margin)
+        cfg.report["lexicon"] = {"entries": len(model.names), "margin": cfg.lexicon_margin}
     write_kbm(model, out_path)
     cfg.report["size_bytes"] = out_path.stat().st_size
     cfg.report["features"] = n_cols
@@ -266,6 +275,58 @@ def build(cfg: Config, out_path: Path) -> KbmModel:
     log.info("wrote %s: %d bytes, %d features, %d labels, %d weights (%.0f s)", out_path,
              out_path.stat().st_size, n_cols, n_labels, len(q), time.time() - t0)
     return model
+
+
+#: The name-mark templates: this unit's, the previous unit's and the next unit's mark.
+MARK_KINDS = frozenset({0xC3, 0xC4, 0xC5})
+
+
+def _dictionary(cfg: Config, train) -> names.NameDictionary:
+    if not cfg.names:
+        return names.NameDictionary([])
+    morphemes = itertools.chain(
+        lexicon.kwdlc_morphemes(cfg.kwdlc_dir / "train.jsonl", cfg.gold_weight),
+        corpora.annotated_morphemes(cfg.annotated) if cfg.annotated else ())
+    words = lexicon.corpus_readings(morphemes)
+    edict = {}
+    if cfg.edict:
+        try:
+            edict = lexicon.load_edict()
+        except OSError:
+            log.warning("no EDICT at %s: the dictionary holds training words and names only",
+                        lexicon.EDICT_PATH)
+    return lexicon.build_lexicon(words, edict, names.build_dictionary(train))
+
+
+def _add_lexicon_margin(model: KbmModel, margin: float) -> None:
+    """Keys of mark 1 and 2 (a unit inside a dictionary word) that lower every class score by
+    `margin`. The same amount for every class leaves the classifier's choice as it was and
+    only lowers its confidence, below 0.5 unless it was above logistic(margin): then the
+    predictor reads the unit from the dictionary where the two differ. Classes whose scale is
+    too fine to hold -margin in int8 are requantised to a coarser one first."""
+    scale = np.asarray(model.class_scale, dtype=np.float64)
+    colptr = np.asarray(model.csc.colptr, dtype=np.int64)
+    rowind = np.asarray(model.csc.rowind, dtype=np.int64)
+    weights = np.asarray(model.csc.weights, dtype=np.int64)
+    need = margin / 127
+    coarse = scale < need
+    if coarse.any():
+        sel = coarse[rowind]
+        weights[sel] = np.clip(np.rint(weights[sel] * scale[rowind[sel]] / need), -127, 127)
+        scale[coarse] = need
+    q = np.clip(np.rint(-margin / scale), -127, -1).astype(np.int64)
+    n_classes, n = len(scale), len(colptr) - 1
+    model.class_scale = scale.astype(np.float32)
+    model.csc = CscWeights(
+        np.concatenate([colptr, [colptr[-1] + n_classes, colptr[-1] + 2 * n_classes]]).astype(np.uint32),
+        np.concatenate([rowind, np.arange(n_classes), np.arange(n_classes)]).astype(np.uint16),
+        np.concatenate([weights, q, q]).astype(np.int8))
+    model.features = list(model.features) + [
+        Feature(to_feature_key((0xC3, mark, 0, 0, 0, 0, 0, 0)), n + k)
+        for k, mark in enumerate((1, 2))]
+    b = model.boundary
+    model.boundary = LinearBoundary(b.weight_scale, np.concatenate([np.asarray(b.weights), [0, 0]]).astype(np.int8),
+                                    b.spare, b.bias)
 
 
 def _is_reading(label: str) -> bool:

@@ -10,7 +10,7 @@ from __future__ import annotations
 from functools import lru_cache
 
 from . import kanjidic
-from .text import DIGIT, HIRAGANA, KANJI, KATAKANA, LATIN, NUMERAL, Unit, numeral_replacement
+from .text import DIGIT, HIRAGANA, KANJI, KATAKANA, LATIN, NUMERAL, Unit, numeral_replacement, text_units
 from .text import to_katakana
 
 CONTINUE = "---"
@@ -168,3 +168,19 @@ def numeral_labels(units: list[Unit], indices: range) -> list[str]:
     """Labels of numeral kanji used as a number: what the numeral rule writes ("_" for nothing)."""
     return [numeral_replacement(units, i) or SILENT if units[i].type == NUMERAL
             else SILENT for i in indices]
+
+
+def unit_readings(surface: str, reading: str) -> list[str] | None:
+    """A dictionary word's reading as one piece per unit: the split the training labels take,
+    or for a kanji word that does not split the whole reading on its first unit and nothing on
+    the others (no "---": the predictor would write a dictionary reading out as it stands)."""
+    units = tuple(text_units(surface))
+    pieces = align(units, reading)
+    if pieces is None:
+        if not all(u.type == KANJI for u in units):
+            return None
+        pieces = [reading] + [""] * (len(units) - 1)
+    out = ["" if p == CONTINUE else p for p in pieces]
+    if not out or not out[0] or any(len(p.encode()) > 255 for p in out):
+        return None
+    return out

@@ -1,12 +1,12 @@
 """The name dictionary: ENAMDICT family, given and place names that occur in the training text,
-with one reading per unit where the name's reading splits over its characters."""
+with one reading per unit (see `labels.unit_readings`)."""
 from __future__ import annotations
 
 import re
 from pathlib import Path
 
 from .kbm import NameRecord
-from .labels import CONTINUE, align, convention
+from .labels import convention, unit_readings
 from .text import KANJI, text_units, to_katakana
 
 DEFAULT_PATH = Path("/usr/share/edict/enamdict")
@@ -43,6 +43,9 @@ class NameDictionary:
             else:
                 p += 1
         return out
+
+    def entries(self) -> list[tuple[str, list[str] | None]]:
+        return list(self._records)
 
     def records(self) -> list[NameRecord]:
         return [NameRecord(s, r or ()) for s, r in self._records]
@@ -84,8 +87,5 @@ def build_dictionary(sentences, min_occurrences: int = 2) -> NameDictionary:
     for surface in sorted(counts):
         if counts[surface] < min_occurrences or surface not in enamdict:
             continue
-        units = tuple(text_units(surface))
-        pieces = align(units, convention(enamdict[surface]))
-        readings = pieces if pieces and CONTINUE not in pieces and all(pieces) else None
-        records.append((surface, readings))
+        records.append((surface, unit_readings(surface, convention(enamdict[surface]))))
     return NameDictionary(records)

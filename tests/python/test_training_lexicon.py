@@ -1,0 +1,98 @@
+"""The word dictionary of the trained models: which words it holds, how their readings are split
+over units, and how the dictionary margin hands a matched unit to the dictionary's reading."""
+import sys
+from pathlib import Path
+
+import pytest
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "training"))
+
+from kotori_train import kanjidic, labels, lexicon  # noqa: E402
+from kotori_train.text import text_units  # noqa: E402
+
+needs_kanjidic = pytest.mark.skipif(not kanjidic.DEFAULT_PATH.exists(), reason="no KANJIDIC")
+
+
+@pytest.fixture(scope="module", autouse=True)
+def kanji_readings():
+    if kanjidic.DEFAULT_PATH.exists():
+        labels.use_kanjidic(kanjidic.load())
+
+
+@pytest.mark.parametrize("surface,expected", [
+    ("果物", True), ("売れ行き", True), ("東京都", True),
+    ("私", False),  # one unit: the classifier's business
+    ("お茶", False), ("スープ", False),  # no kanji first
+    ("一般", False), ("三日月", False),  # a numeral would fall to the numeral rule
+    ("十日", False), ("千葉", False), ("数十", False),  # a place-value kanji at an end
+    ("数百年", True),  # ...but not inside
+    ("猫ab", False), ("東京、", False),
+])
+def test_eligible_words(surface, expected):
+    assert lexicon.eligible(surface) is expected
+
+
+@needs_kanjidic
+@pytest.mark.parametrize("surface,reading,expected", [
+    ("学校", "ガッコー", ["ガッ", "コー"]),
+    ("今日", "キョー", ["キョー", ""]),  # no split: nothing, never "---", on the rest
+    ("売れ行き", "ウレユキ", ["ウ", "レ", "ユ", "キ"]),
+    ("売れ行き", "ウリモノ", None),  # kana that do not fit: no entry
+])
+def test_unit_readings(surface, reading, expected):
+    assert labels.unit_readings(surface, reading) == expected
+
+
+def test_corpus_readings_keep_words_with_one_dominant_reading():
+    morphemes = [("果物", "クダモノ", 1.0)] * 3 + [("果物", "カブツ", 1.0)] \
+        + [("方角", "ホーガク", 1.0)] * 2 + [("方角", "ホーカク", 1.0)] * 2 \
+        + [("弱火", "ヨワビ", 1.0)] + [("挿絵", "サシエ", 3.0)] + [("私", "ワタシ", 9.0)]
+    assert lexicon.corpus_readings(morphemes) == {"果物": "クダモノ", "挿絵": "サシエ"}
+
+
+def test_edict_entries(tmp_path):
+    lines = [
+        "果物 [かぶつ] /(n) fruit/",
+        "果物 [くだもの] /(n) fruit/(P)/",  # the common reading of two
+        "出生 [しゅっしょう] /(n,vs) birth/(P)/",
+        "出生 [しゅっせい] /(n,vs) birth/(P)/",  # two common readings: no reading
+        "今日は [こんにちは] /(int) hello/(P)/",  # kana and no noun: left out
+        "売れ行き [うれゆき] /(n) sales/(P)/",
+        "一般 [いっぱん] /(n) general/(P)/",
+        "挿絵;挿し絵 [さしえ] /(n) illustration/(P)/",
+    ]
+    path = tmp_path / "edict"
+    path.write_bytes("\n".join(lines).encode("euc-jp") + b"\n")
+    assert lexicon.load_edict(path) == {"果物": "クダモノ", "出生": None, "売れ行き": "ウレユキ",
+                                        "挿絵": "サシエ", "挿し絵": "サシエ"}
+
+
+@needs_kanjidic
+def test_dictionary_records():
+    from kotori_train.names import NameDictionary
+    d = lexicon.build_lexicon({"果物": "クダモノ", "私": "ワタシ"},
+                              {"果物": "カブツ", "大人": "オトナ", "大人気": None},
+                              NameDictionary([("山田", ["ヤマ", "ダ"]), ("大人", None)]))
+    assert dict(d.entries()) == {"果物": ["クダ", "モノ"], "大人": ["オトナ", ""],
+                                 "大人気": None, "山田": ["ヤマ", "ダ"]}
+    assert d.marks(text_units("大人気だ")) == [1, 2, 2, 0]  # the longer word keeps 大人 from matching
+
+
+@pytest.mark.parametrize("margin,expected", [
+    (2.0, "ヤマナマ"),  # 生 is read ナマ at 0.95: above logistic(2), the label stays
+    (4.0, "ヤマセイ"),  # below logistic(4): the dictionary's セイ
+    (8.0, "ヤマセイ"),  # a margin beyond the int8 range of the class scale: requantised
+])
+def test_margin_hands_unsure_units_to_the_dictionary(kbm_factory, margin, expected):
+    pytest.importorskip("scipy")
+    import kotori_py
+    from kotori_train.build import _add_lexicon_margin
+    model = kbm_factory.model(names=[("山生", ["ヤマ", "セイ"])], single_chars={})
+    _add_lexicon_margin(model, margin)
+    p = kotori_py.Predictor(str(kbm_factory.write(model)))
+    assert p.predict("山生").kana == expected
+    inside = p.predict("山生").confidences[-1]
+    assert inside == pytest.approx(1 / (1 + pytest.importorskip("math").exp(margin - 3.0)),
+                                   abs=0.02)
+    alone = p.predict("生")  # outside a dictionary word nothing changes
+    assert alone.kana == "ナマ" and alone.confidences[0] == pytest.approx(0.95, abs=0.01)
