@@ -78,6 +78,16 @@ def test_dictionary_records():
     assert d.marks(text_units("大人気だ")) == [1, 2, 2, 0]  # the longer word keeps 大人 from matching
 
 
+def test_corrections_keep_misread_words_and_the_words_around_them():
+    entries = [("果物", ["クダ", "モノ"]), ("学校", ["ガッ", "コー"]), ("大人", ["オトナ", ""]),
+               ("大人気", None), ("人気", ["ニン", "キ"]), ("大人物", ["ダイ", "ジン", "ブツ"])]
+    classifier = {"果物": "カモノ", "学校": "ガッコー", "大人": "ダイニン", "大人気": "ダイニンキ",
+                  "人気": "ニンキ", "大人物": "ダイジンブツ"}
+    kept = lexicon.corrections(entries, lambda s, r: classifier[s] != "".join(r))
+    # 大人気 and 大人物 are read right, but 大人 would match inside them
+    assert [s for s, _ in kept] == ["果物", "大人", "大人気", "大人物"]
+
+
 @pytest.mark.parametrize("margin,expected", [
     (2.0, "ヤマナマ"),  # 生 is read ナマ at 0.95: above logistic(2), the label stays
     (4.0, "ヤマセイ"),  # below logistic(4): the dictionary's セイ

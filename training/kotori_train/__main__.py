@@ -34,6 +34,8 @@ def main() -> None:
     b.add_argument("--no-edict", action="store_true", help="no EDICT words in the dictionary")
     b.add_argument("--lexicon-margin", type=float, default=Config.lexicon_margin,
                    help="how far dictionary words lower the classifier's scores")
+    b.add_argument("--lexicon-confidence", type=float, default=Config.lexicon_confidence,
+                   help="leave out dictionary words the classifier reads right this surely")
     b.add_argument("--no-calendar", action="store_true",
                    help="leave out the generated dates in kanji numerals")
     b.add_argument("--cache", type=Path, default=None,
@@ -55,6 +57,7 @@ def main() -> None:
                  annotated=args.annotated, annotated_limit=args.annotated_limit,
                  iters=args.iters, l2=args.l2, max_features=args.max_features, names=not args.no_names,
                  edict=not args.no_edict, lexicon_margin=args.lexicon_margin,
+                 lexicon_confidence=args.lexicon_confidence,
                  calendar=not args.no_calendar, cache=args.cache, prune=args.prune,
                  boost=args.boost, negatives=args.negatives)
     build(cfg, args.out)

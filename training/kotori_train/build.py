@@ -5,6 +5,7 @@ import itertools
 from array import array
 import logging
 import random
+import tempfile
 import time
 from dataclasses import dataclass, field
 from pathlib import Path
@@ -47,6 +48,9 @@ class Config:
     #: Every unit of a dictionary word has its class scores lowered by this much, so that the
     #: dictionary's reading wins unless the classifier's own confidence is above logistic(margin).
     lexicon_margin: float = 2.9
+    #: A dictionary word that the classifier reads right on its own, every unit at least this
+    #: sure, is left out (see lexicon.corrections); 0 keeps only the words it misreads.
+    lexicon_confidence: float = 0.9
     calendar: bool = True  # generated dates in kanji numerals (windows 5 and 7), see _sentences
     boost: float = 6.0  # see _separate_unrestricted
     negatives: int = 8  # other labels drawn into each hiragana or numeral row, see below
@@ -257,16 +261,26 @@ def build(cfg: Config, out_path: Path) -> KbmModel:
         csc=CscWeights(colptr, lab_of.astype(np.uint16), q),
         class_bias=bias.astype(np.float32),
         boundary=LinearBoundary(np.float32(b_scale), bq[used], 0.0, float(bb)),
-        names=name_dict.records(),
+        names=[],
         single_chars=_single_chars(char_labels, label_id),
     )
     # Calibrate the winning label's confidence on dev, then report.
     dev_rows, dev_bnd = featurise(dev, False, False)
     a, b = calibrate.fit_and_apply(model, dev, dev_rows, keys_by_id, label_list, cfg.report)
     log.info("calibration: confidence = logistic(%.3f * score + %.3f)", a, b)
-    if model.names:
+    entries = name_dict.entries()
+    if entries:
+        read = _reader(model)
+        if read is not None:
+            def needed(surface, readings):
+                kana, confidence = read(surface)
+                return kana != "".join(readings) or confidence < cfg.lexicon_confidence
+            entries = lexicon.corrections(entries, needed)
+        model.names = names.NameDictionary(entries).records()
         _add_lexicon_margin(model, cfg.lexicon_margin)
         cfg.report["lexicon"] = {"entries": len(model.names), "margin": cfg.lexicon_margin}
+        log.info("dictionary: %d of %d words and names kept", len(model.names),
+                 len(name_dict.entries()))
     write_kbm(model, out_path)
     cfg.report["size_bytes"] = out_path.stat().st_size
     cfg.report["features"] = n_cols
@@ -298,6 +312,25 @@ def _dictionary(cfg: Config, train) -> names.NameDictionary:
     return lexicon.build_lexicon(words, edict, names.build_dictionary(train))
 
 
+def _reader(model: KbmModel):
+    """surface -> (the reading the model gives it on its own, through the real predictor, and
+    the lowest confidence in it); None when the kotori_py module is not installed."""
+    try:
+        import kotori_py
+    except ImportError:
+        log.warning("kotori_py is not installed: every dictionary word is kept")
+        return None
+    with tempfile.TemporaryDirectory() as d:
+        path = Path(d) / "classifier.kbm"
+        write_kbm(model, path)
+        predictor = kotori_py.Predictor(str(path))
+
+    def read(surface: str) -> tuple[str, float]:
+        r = predictor.predict(surface)
+        return r.kana.replace(" ", ""), min(r.confidences, default=1.0)
+    return read
+
+
 def _add_lexicon_margin(model: KbmModel, margin: float) -> None:
     """Keys of mark 1 and 2 (a unit inside a dictionary word) that lower every class score by
     `margin`. The same amount for every class leaves the classifier's choice as it was and
@@ -317,16 +350,18 @@ def _add_lexicon_margin(model: KbmModel, margin: float) -> None:
     q = np.clip(np.rint(-margin / scale), -127, -1).astype(np.int64)
     n_classes, n = len(scale), len(colptr) - 1
     model.class_scale = scale.astype(np.float32)
+    end = colptr[-1]
     model.csc = CscWeights(
-        np.concatenate([colptr, [colptr[-1] + n_classes, colptr[-1] + 2 * n_classes]]).astype(np.uint32),
-        np.concatenate([rowind, np.arange(n_classes), np.arange(n_classes)]).astype(np.uint16),
+        np.concatenate([colptr, [end + n_classes, end + 2 * n_classes]]).astype(np.uint32),
+        np.concatenate([rowind, np.tile(np.arange(n_classes), 2)]).astype(np.uint16),
         np.concatenate([weights, q, q]).astype(np.int8))
     model.features = list(model.features) + [
         Feature(to_feature_key((0xC3, mark, 0, 0, 0, 0, 0, 0)), n + k)
         for k, mark in enumerate((1, 2))]
-    b = model.boundary
-    model.boundary = LinearBoundary(b.weight_scale, np.concatenate([np.asarray(b.weights), [0, 0]]).astype(np.int8),
-                                    b.spare, b.bias)
+    b = model.boundary  # the marks say nothing of word boundaries
+    model.boundary = LinearBoundary(
+        b.weight_scale, np.concatenate([np.asarray(b.weights), [0, 0]]).astype(np.int8),
+        b.spare, b.bias)
 
 
 def _is_reading(label: str) -> bool:

@@ -1,5 +1,6 @@
-"""Dev evaluation helpers: a predictor factory for the shared scorer, and error rates by word
-category (kanji words, numerals and counters, names, kana words, long vowels, particles).
+"""Dev evaluation helpers: a predictor factory for the shared scorer, error rates by word
+category (kanji words, numerals and counters, names, kana words, long vowels, particles) and,
+for a model, how well the confidences of kanji readings are calibrated.
 
     KOTORI_MODEL=models/basic_data_7.kbm python reading_eval.py --gold dev.jsonl \
         --system-py kotori_train.evaluate:from_env
@@ -80,6 +81,35 @@ def category_errors(gold_path: str, hyps: dict, scorer) -> dict:
             for c, (n, w) in sorted(tally.items())}
 
 
+def kanji_reliability(gold_path: str, predictor) -> dict:
+    """How far the confidence of a kanji unit's reading means what it says: accuracy, expected
+    calibration error and the reliability table over the kanji units of the gold sentences
+    (the unit's labelled reading against what the predictor wrote for it), and the share of
+    the reading's kana below 0.5."""
+    import numpy as np
+
+    from .calibrate import ece
+    from .corpora import read_kwdlc
+    from .labels import CONTINUE, SILENT
+    from .text import KANJI
+    conf, correct, low, total = [], [], 0, 0
+    for s in read_kwdlc(gold_path):
+        r = predictor.predict(s.text)
+        kana = [(ch, c) for ch, c in zip(r.kana, r.confidences) if ch != " "]
+        total += len(kana)
+        low += sum(c < 0.5 for _, c in kana)
+        for u, lab in zip(s.units, s.labels):
+            ks = [k for k in r.source_to_kana[u.start] if r.kana[k] != " "]
+            if lab is None or u.type != KANJI or not ks:
+                continue
+            conf.append(r.confidences[ks[0]])
+            correct.append("".join(r.kana[k] for k in ks) == ("" if lab in (CONTINUE, SILENT) else lab))
+    error, table = ece(np.array(conf), np.array(correct, dtype=np.float64))
+    return {"kanji units": len(conf), "accuracy": round(float(np.mean(correct)), 4),
+            "ece": round(error, 4), "kana below 0.5 %": round(100 * low / max(total, 1), 2),
+            "reliability": table}
+
+
 def main() -> None:
     p = argparse.ArgumentParser()
     p.add_argument("--gold", required=True)
@@ -103,7 +133,13 @@ def main() -> None:
         for gl in gold:
             r = pred.predict(gl["text"])
             hyps[gl["id"]] = {"reading": r.kana, "k2s": list(r.kana_to_source)}
-    json.dump(category_errors(a.gold, hyps, scorer), sys.stdout, ensure_ascii=False, indent=1)
+    out = category_errors(a.gold, hyps, scorer)
+    if a.model:
+        from .labels import use_kanjidic
+        from .kanjidic import load
+        use_kanjidic(load())
+        out["kanji unit confidence"] = kanji_reliability(a.gold, pred)
+    json.dump(out, sys.stdout, ensure_ascii=False, indent=1)
     print()
 
 

@@ -24,7 +24,7 @@ import json
 import re
 from collections import Counter
 from pathlib import Path
-from typing import Iterable
+from typing import Callable, Iterable
 
 from .labels import convention, unit_readings
 from .names import NameDictionary
@@ -124,6 +124,26 @@ def build_lexicon(words: dict[str, str], edict: dict[str, str | None],
             records.append((surface, readings))
             seen.add(surface)
     return NameDictionary(records)
+
+
+def corrections(entries: list[tuple[str, list[str] | None]],
+                needed: Callable[[str, list[str]], bool]) -> list[tuple[str, list[str] | None]]:
+    """The entries worth their margin: the words `needed` asks for (those the classifier alone
+    misreads or is unsure of), and the words that keep those from matching inside them.
+
+    A word the classifier already reads right gains nothing from the dictionary, and its units
+    would lose `lexicon_margin` of confidence for nothing. But a dropped word must stay if a
+    kept one matches inside it (大人 inside 大人気), so such words are kept too, until no kept
+    word matches inside a dropped one."""
+    keep = [r is not None and needed(s, r) for s, r in entries]
+    units = [text_units(s) for s, _ in entries]
+    while True:
+        inner = NameDictionary([e for e, k in zip(entries, keep) if k])
+        guards = [i for i, k in enumerate(keep) if not k and any(inner.marks(units[i]))]
+        if not guards:
+            return [e for e, k in zip(entries, keep) if k]
+        for i in guards:
+            keep[i] = True
 
 
 def kwdlc_morphemes(path: Path, weight: float):
