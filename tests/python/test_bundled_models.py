@@ -24,6 +24,8 @@ SMOKE = {
     "二千五百人": "2500ニン",
     "一人で": "ヒトリデ",
     "「こんにちは」と言った": "「コンニチワ」ト イッタ",
+    "私は学生です": "ワタシワ ガクセイデス",
+    "果物を買った": "クダモノヲ カッタ",  # read from the word dictionary: 果 alone is カ
 }
 #: (window, text) -> actual reading of a model that misses it.
 #: Window 4 cannot see 二 from 日, so it is not taught the day word and reads a number.
