@@ -72,9 +72,10 @@ def test_dictionary_records():
     from kotori_train.names import NameDictionary
     d = lexicon.build_lexicon({"果物": "クダモノ", "私": "ワタシ"},
                               {"果物": "カブツ", "大人": "オトナ", "大人気": None},
-                              NameDictionary([("山田", ["ヤマ", "ダ"]), ("大人", None)]))
+                              NameDictionary([("山田", ["ヤマ", "ダ"]), ("大人", None)]),
+                              {"山田": "ヤマタ", "花子": "ハナコ"})
     assert dict(d.entries()) == {"果物": ["クダ", "モノ"], "大人": ["オトナ", ""],
-                                 "大人気": None, "山田": ["ヤマ", "ダ"]}
+                                 "大人気": None, "山田": ["ヤマ", "ダ"], "花子": ["ハナ", "コ"]}
     assert d.marks(text_units("大人気だ")) == [1, 2, 2, 0]  # the longer word keeps 大人 from matching
 
 

@@ -110,7 +110,7 @@ def build(cfg: Config, out_path: Path) -> KbmModel:
     cfg.report["sentences"] = {"train": len(train), "dev": len(dev)}
     log.info("labelled %d train, %d dev sentences in %.0f s", len(train), len(dev),
              time.time() - t0)
-    name_dict = _dictionary(cfg, train)
+    name_dict, persons = _dictionary(cfg, train)
     log.info("dictionary of %d words and names", len(name_dict.entries()))
 
     # Label inventory and the labels each character takes.
@@ -273,8 +273,11 @@ def build(cfg: Config, out_path: Path) -> KbmModel:
         read = _reader(model)
         if read is not None:
             def needed(surface, readings):
+                # Alone, a name is seldom read surely, and there are many: people's names
+                # stay only when misread, which keeps the file within its budget.
                 kana, confidence = read(surface)
-                return kana != "".join(readings) or confidence < cfg.lexicon_confidence
+                return kana != "".join(readings) or (
+                    confidence < cfg.lexicon_confidence and surface not in persons)
             entries = lexicon.corrections(entries, needed)
         model.names = names.NameDictionary(entries).records()
         _add_lexicon_margin(model, cfg.lexicon_margin)
@@ -295,9 +298,10 @@ def build(cfg: Config, out_path: Path) -> KbmModel:
 MARK_KINDS = frozenset({0xC3, 0xC4, 0xC5})
 
 
-def _dictionary(cfg: Config, train) -> names.NameDictionary:
+def _dictionary(cfg: Config, train) -> tuple[names.NameDictionary, set[str]]:
+    """The word dictionary, and the people's names in it that the training text did not show."""
     if not cfg.names:
-        return names.NameDictionary([])
+        return names.NameDictionary([]), set()
     morphemes = itertools.chain(
         lexicon.kwdlc_morphemes(cfg.kwdlc_dir / "train.jsonl", cfg.gold_weight),
         corpora.annotated_morphemes(cfg.annotated) if cfg.annotated else ())
@@ -309,7 +313,14 @@ def _dictionary(cfg: Config, train) -> names.NameDictionary:
         except OSError:
             log.warning("no EDICT at %s: the dictionary holds training words and names only",
                         lexicon.EDICT_PATH)
-    return lexicon.build_lexicon(words, edict, names.build_dictionary(train))
+    try:
+        persons = names.person_names()
+    except OSError:
+        persons = {}
+    in_text = names.build_dictionary(train)
+    seen = set(words) | set(edict) | {s for s, _ in in_text.entries()}
+    return (lexicon.build_lexicon(words, edict, in_text, persons),
+            {s for s in persons if s not in seen})
 
 
 def _reader(model: KbmModel):

@@ -12,7 +12,8 @@ every word of two or more units that starts with a kanji, in this order of trust
    only when they are nouns, pronouns, adverbs or no-/na-adjectives, so that expressions such
    as 今日は (こんにちは) are not matched inside a sentence; entries of kanji only whose reading
    is in doubt without a reading, so that the words inside them do not match;
-3. ENAMDICT names found at least twice in the training text (see `names.py`).
+3. ENAMDICT names found at least twice in the training text (see `names.py`);
+4. ENAMDICT family and given names of two or three kanji with a single reading.
 
 Words holding a kanji numeral, or a place-value kanji at either end, are left out: the dictionary
 margin (see build.py) lowers the confidence of every matched unit, and a numeral kanji below the
@@ -99,15 +100,16 @@ def load_edict(path: Path = EDICT_PATH) -> dict[str, str | None]:
 
 
 def build_lexicon(words: dict[str, str], edict: dict[str, str | None],
-                  names: NameDictionary) -> NameDictionary:
-    """The model's dictionary: training words, then EDICT words, then names, each surface once.
+                  names: NameDictionary, persons: dict[str, str] | None = None) -> NameDictionary:
+    """The model's dictionary: training words, EDICT words, names found in the training text,
+    then other people's names (`persons`), each surface once.
 
     An EDICT word whose reading is in doubt stays in without readings: matched, it keeps the
     shorter words inside it from matching (大人 inside 大人気, read ダイニンキ), and the
     classifier reads it."""
     records: list[tuple[str, list[str] | None]] = []
     seen: set[str] = set()
-    for source in (words, edict):
+    for source in (words, edict, dict(names.entries()), persons or {}):
         for surface in sorted(source):
             if surface in seen or not eligible(surface):
                 continue
@@ -115,14 +117,12 @@ def build_lexicon(words: dict[str, str], edict: dict[str, str | None],
                 records.append((surface, None))
                 seen.add(surface)
                 continue
-            readings = unit_readings(surface, source[surface])
+            readings = source[surface]
+            if isinstance(readings, str):
+                readings = unit_readings(surface, readings)
             if readings is not None:
                 records.append((surface, readings))
                 seen.add(surface)
-    for surface, readings in names.entries():
-        if surface not in seen and eligible(surface):
-            records.append((surface, readings))
-            seen.add(surface)
     return NameDictionary(records)
 
 

@@ -65,6 +65,24 @@ def load_enamdict(path: Path = DEFAULT_PATH) -> dict[str, str]:
     return out
 
 
+#: ENAMDICT tags of people's names: surname, given name, male, female.
+_PERSON_TAGS = {"s", "g", "m", "f"}
+
+
+def person_names(path: Path = DEFAULT_PATH, max_len: int = 3) -> dict[str, str]:
+    """Family and given names of 2..max_len kanji with a single reading -> that reading."""
+    readings: dict[str, set[str]] = {}
+    with open(path, "rb") as f:
+        for raw in f:
+            m = _LINE.match(raw.decode("euc-jp", errors="replace"))
+            if not m or not (set(m.group(3).split(",")) & _PERSON_TAGS):
+                continue
+            surface = m.group(1)
+            if 2 <= len(surface) <= max_len and all(u.type == KANJI for u in text_units(surface)):
+                readings.setdefault(surface, set()).add(convention(to_katakana(m.group(2))))
+    return {s: next(iter(r)) for s, r in readings.items() if len(r) == 1}
+
+
 def build_dictionary(sentences, min_occurrences: int = 2) -> NameDictionary:
     """The ENAMDICT names (all kanji, 2-4 characters) found in the training text at least
     `min_occurrences` times as a whole kanji run."""
