@@ -303,7 +303,7 @@ def _dictionary(cfg: Config, train) -> tuple[names.NameDictionary, set[str]]:
     if not cfg.names:
         return names.NameDictionary([]), set()
     morphemes = itertools.chain(
-        lexicon.kwdlc_morphemes(cfg.kwdlc_dir / "train.jsonl", cfg.gold_weight),
+        corpora.kwdlc_morphemes(cfg.kwdlc_dir / "train.jsonl", cfg.gold_weight),
         corpora.annotated_morphemes(cfg.annotated) if cfg.annotated else ())
     words = lexicon.corpus_readings(morphemes)
     edict = {}

@@ -178,6 +178,14 @@ def mecab_morphemes(parsed: str) -> list[Morpheme]:
     return out
 
 
+def kwdlc_morphemes(path: Path, weight: float) -> Iterator[tuple[str, str, float]]:
+    """(surface, convention reading, weight) of every annotated KWDLC morpheme."""
+    for line in open(path, encoding="utf-8"):
+        for m in json.loads(line)["morphemes"]:
+            reading = convention(to_katakana(m["reading"]), keep_final_u=m["pos"] == "動詞")
+            yield m["surface"], reading, weight
+
+
 def annotated_morphemes(path: Path) -> Iterator[tuple[str, str, float]]:
     """(surface, convention reading, weight 1) of every morpheme of an annotated file."""
     for line in open(path, encoding="utf-8"):

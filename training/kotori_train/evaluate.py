@@ -102,8 +102,9 @@ def kanji_reliability(gold_path: str, predictor) -> dict:
             ks = [k for k in r.source_to_kana[u.start] if r.kana[k] != " "]
             if lab is None or u.type != KANJI or not ks:
                 continue
+            gold = "" if lab in (CONTINUE, SILENT) else lab
             conf.append(r.confidences[ks[0]])
-            correct.append("".join(r.kana[k] for k in ks) == ("" if lab in (CONTINUE, SILENT) else lab))
+            correct.append("".join(r.kana[k] for k in ks) == gold)
     error, table = ece(np.array(conf), np.array(correct, dtype=np.float64))
     return {"kanji units": len(conf), "accuracy": round(float(np.mean(correct)), 4),
             "ece": round(error, 4), "kana below 0.5 %": round(100 * low / max(total, 1), 2),

@@ -10,8 +10,8 @@ from __future__ import annotations
 from functools import lru_cache
 
 from . import kanjidic
-from .text import DIGIT, HIRAGANA, KANJI, KATAKANA, LATIN, NUMERAL, Unit, numeral_replacement, text_units
-from .text import to_katakana
+from .text import DIGIT, HIRAGANA, KANJI, KATAKANA, LATIN, NUMERAL, Unit, numeral_replacement
+from .text import text_units, to_katakana
 
 CONTINUE = "---"
 SILENT = "_"

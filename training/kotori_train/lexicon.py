@@ -21,7 +21,6 @@ numeric threshold would be read by the numeral rule (一般 as 1パン).
 """
 from __future__ import annotations
 
-import json
 import re
 from collections import Counter
 from pathlib import Path
@@ -144,11 +143,3 @@ def corrections(entries: list[tuple[str, list[str] | None]],
             return [e for e, k in zip(entries, keep) if k]
         for i in guards:
             keep[i] = True
-
-
-def kwdlc_morphemes(path: Path, weight: float):
-    """(surface, convention reading, weight) of the annotated KWDLC morphemes."""
-    for line in open(path, encoding="utf-8"):
-        for m in json.loads(line)["morphemes"]:
-            yield (m["surface"], convention(to_katakana(m["reading"]), keep_final_u=m["pos"] == "動詞"),
-                   weight)
