@@ -1,22 +1,10 @@
 """Word readings become unit labels the predictor can reproduce."""
-import sys
-from pathlib import Path
-
 import pytest
+from _kanji_readings import kanji_readings, needs_kanjidic  # noqa: F401 (autouse fixture)
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "training"))
-
-from kotori_train import kanjidic, labels  # noqa: E402
-from kotori_train.corpora import Morpheme, blank_flags, label_sentence  # noqa: E402
-from kotori_train.text import text_units  # noqa: E402
-
-needs_kanjidic = pytest.mark.skipif(not kanjidic.DEFAULT_PATH.exists(), reason="no KANJIDIC")
-
-
-@pytest.fixture(scope="module", autouse=True)
-def kanji_readings():
-    if kanjidic.DEFAULT_PATH.exists():
-        labels.use_kanjidic(kanjidic.load())
+from kotori_train import labels
+from kotori_train.corpora import Morpheme, blank_flags, label_sentence
+from kotori_train.text import text_units
 
 
 @pytest.mark.parametrize("reading,verb,expected", [

@@ -51,17 +51,21 @@ class NameDictionary:
         return [NameRecord(s, r or ()) for s, r in self._records]
 
 
-def load_enamdict(path: Path = DEFAULT_PATH) -> dict[str, str]:
-    """Kanji name -> katakana reading of its first entry."""
-    out: dict[str, str] = {}
+def _names(path: Path, tags: set[str]):
+    """(surface, katakana reading) of the ENAMDICT entries carrying one of `tags`, in file order."""
     with open(path, "rb") as f:
         for raw in f:
             m = _LINE.match(raw.decode("euc-jp", errors="replace"))
-            if not m or not (set(m.group(3).split(",")) & _TAGS):
-                continue
-            surface, reading = m.group(1), to_katakana(m.group(2))
-            if 2 <= len(surface) <= 4 and surface not in out:
-                out[surface] = reading
+            if m and set(m.group(3).split(",")) & tags:
+                yield m.group(1), to_katakana(m.group(2))
+
+
+def load_enamdict(path: Path = DEFAULT_PATH) -> dict[str, str]:
+    """Kanji name -> katakana reading of its first entry."""
+    out: dict[str, str] = {}
+    for surface, reading in _names(path, _TAGS):
+        if 2 <= len(surface) <= 4 and surface not in out:
+            out[surface] = reading
     return out
 
 
@@ -72,14 +76,9 @@ _PERSON_TAGS = {"s", "g", "m", "f"}
 def person_names(path: Path = DEFAULT_PATH, max_len: int = 3) -> dict[str, str]:
     """Family and given names of 2..max_len kanji with a single reading -> that reading."""
     readings: dict[str, set[str]] = {}
-    with open(path, "rb") as f:
-        for raw in f:
-            m = _LINE.match(raw.decode("euc-jp", errors="replace"))
-            if not m or not (set(m.group(3).split(",")) & _PERSON_TAGS):
-                continue
-            surface = m.group(1)
-            if 2 <= len(surface) <= max_len and all(u.type == KANJI for u in text_units(surface)):
-                readings.setdefault(surface, set()).add(convention(to_katakana(m.group(2))))
+    for surface, reading in _names(path, _PERSON_TAGS):
+        if 2 <= len(surface) <= max_len and all(u.type == KANJI for u in text_units(surface)):
+            readings.setdefault(surface, set()).add(convention(reading))
     return {s: next(iter(r)) for s, r in readings.items() if len(r) == 1}
 
 
