@@ -1,26 +1,57 @@
 """The MeCab + UniDic baseline: readings from the pronunciation field, blanks from a small
 part-of-speech chunker. Reads texts on stdin, writes one JSON object a line, for
-`reading_eval.py --system-cmd "python -m kotori_train.baseline_mecab"`."""
+`reading_eval.py --system-cmd "python -m kotori_train.baseline_mecab"`.
+
+With `--digits` the readings follow the reading convention where it differs from how UniDic
+spells a word out: kanji numbers that are numbers are written as the numeral rule writes them
+(三百五十 350, 一人 stays ヒトリ), Arabic digits and Latin letters stay as they are."""
 from __future__ import annotations
 
+import argparse
 import json
 import sys
 
+from .corpora import is_number, mecab_morphemes, morpheme_units
+from .labels import SILENT, numeral_labels
 from .mecab import parse_many
+from .text import DIGIT, LATIN
 
 _JOINING = {"助詞", "助動詞", "接尾辞", "補助記号", "空白"}
 
 
-def reading_and_blanks(parsed: str) -> dict:
+def convention_readings(text: str, parsed: str) -> dict[int, str]:
+    """Readings, by morpheme index, of the morphemes the convention writes otherwise than
+    UniDic's pronunciation: numbers in digits, Arabic digits and Latin letters as they stand."""
+    morphemes = mecab_morphemes(parsed)
+    _, units, groups = morpheme_units(text, morphemes)
+    out = {}
+    for k, uis in groups.items():
+        mu = [units[i] for i in uis]
+        nxt = morphemes[k + 1] if k + 1 < len(morphemes) else None
+        if is_number(morphemes[k], nxt, mu):
+            out[k] = "".join(l for l in numeral_labels(units, range(uis[0], uis[-1] + 1))
+                             if l != SILENT)
+        elif all(u.type in (DIGIT, LATIN) for u in mu):
+            out[k] = "".join(u.text for u in mu)
+    return out
+
+
+def reading_and_blanks(parsed: str, text: str | None = None) -> dict:
+    """The reading and word starts of one parsed sentence; given its `text`, numbers and
+    letters as the convention writes them."""
+    overrides = convention_readings(text, parsed) if text is not None else {}
     reading: list[str] = []
     k2s: list[int] = []
     pos, prev = 0, None
+    k = -1
     for line in parsed.split("\n"):
         if "\t" not in line:
             continue
+        k += 1
         surface, feats = line.split("\t", 1)
         f = feats.split(",")
         pron = f[9] if len(f) > 9 and f[9] not in ("", "*") else surface
+        pron = overrides.get(k, pron)
         starts = prev is not None and f[0] not in _JOINING and prev not in ("接頭辞",) \
             and not (f[0] == "動詞" and f[1] == "非自立可能" and prev != "助詞-接続助詞")
         if f[0] == "動詞" and f[1] == "非自立可能" and prev == "助詞-接続助詞":
@@ -41,9 +72,14 @@ def reading_and_blanks(parsed: str) -> dict:
 
 
 def main() -> None:
+    ap = argparse.ArgumentParser(prog="python -m kotori_train.baseline_mecab")
+    ap.add_argument("--digits", action="store_true",
+                    help="write numbers in digits and keep Latin letters, as the convention does")
+    args = ap.parse_args()
     texts = [line.rstrip("\n") for line in sys.stdin]
-    for _, parsed in parse_many(texts):
-        print(json.dumps(reading_and_blanks(parsed), ensure_ascii=False))
+    for text, parsed in parse_many(texts):
+        result = reading_and_blanks(parsed, text if args.digits else None)
+        print(json.dumps(result, ensure_ascii=False))
 
 
 if __name__ == "__main__":

@@ -42,13 +42,9 @@ class Morpheme:
     conj_form: str
 
 
-def label_sentence(raw_text: str, morphemes: list[Morpheme],
-                   day_words: bool = True) -> tuple[str, list[Unit], list]:
-    """Normalised text, its units and one label per unit (None where no alignment exists).
-
-    With `day_words` False a day word of several numerals (二十日 ハツカ) and its 日 stay
-    unlabelled: a model that cannot see the numeral two units before 日 would learn only half of
-    it and read ハツニチ."""
+def morpheme_units(raw_text: str, morphemes: list[Morpheme]) -> tuple[str, list[Unit], dict]:
+    """Normalised text, its units, and the unit indices of each morpheme (by morpheme index),
+    leaving out morphemes whose units are not contiguous or end inside a unit."""
     text, src = normalise(raw_text)
     units = text_units(text)
     owner = [0] * len(raw_text)  # morpheme index of each original character
@@ -58,26 +54,51 @@ def label_sentence(raw_text: str, morphemes: list[Morpheme],
     groups: dict[int, list[int]] = {}
     for ui, u in enumerate(units):
         groups.setdefault(owner[src[u.start]], []).append(ui)
+    out = {}
+    for k, uis in groups.items():
+        if uis != list(range(uis[0], uis[-1] + 1)):
+            continue
+        last = units[uis[-1]]
+        if uis[-1] + 1 < len(units) and owner[src[last.start + len(last.text) - 1]] != k:
+            continue  # a unit spanning two morphemes
+        out[k] = uis
+    return text, units, out
+
+
+def _word_counter(m: Morpheme, nxt: Morpheme | None, n_units: int) -> bool:
+    """Whether the counter after numeral morpheme `m` makes one word with it (一人, 二十日)."""
+    return (nxt is not None and nxt.surface in WORD_COUNTERS
+            and convention(nxt.reading) in WORD_COUNTERS[nxt.surface]
+            and (n_units == 1 or convention(m.reading) + convention(nxt.reading) in DAY_WORDS))
+
+
+def is_number(m: Morpheme, nxt: Morpheme | None, mu) -> bool:
+    """Whether morpheme `m` (units `mu`) is a number the numeral rule writes in digits."""
+    return (all(u.type == NUMERAL for u in mu) and m.pos2 == "数詞"
+            and not _word_counter(m, nxt, len(mu)))
+
+
+def label_sentence(raw_text: str, morphemes: list[Morpheme],
+                   day_words: bool = True) -> tuple[str, list[Unit], list]:
+    """Normalised text, its units and one label per unit (None where no alignment exists).
+
+    With `day_words` False a day word of several numerals (二十日 ハツカ) and its 日 stay
+    unlabelled: a model that cannot see the numeral two units before 日 would learn only half of
+    it and read ハツニチ."""
+    text, units, groups = morpheme_units(raw_text, morphemes)
     labels: list[str | None] = [None] * len(units)
     unlabelled: set[int] = set()
     for k, uis in groups.items():
         if k in unlabelled:
             continue
         m = morphemes[k]
-        if uis != list(range(uis[0], uis[-1] + 1)):
-            continue
-        if uis[-1] + 1 < len(units) and owner[src[units[uis[-1]].start + len(units[uis[-1]].text) - 1]] != k:
-            continue  # a unit spanning two morphemes
         mu = tuple(units[i] for i in uis)
         nxt = morphemes[k + 1] if k + 1 < len(morphemes) else None
-        word_counter = (nxt is not None and nxt.surface in WORD_COUNTERS
-                        and convention(nxt.reading) in WORD_COUNTERS[nxt.surface]
-                        and (len(uis) == 1
-                             or convention(m.reading) + convention(nxt.reading) in DAY_WORDS))
+        word_counter = _word_counter(m, nxt, len(uis))
         if word_counter and len(uis) > 1 and not day_words:
             unlabelled.add(k + 1)
             continue
-        if all(u.type == NUMERAL for u in mu) and m.pos2 == "数詞" and not word_counter:
+        if is_number(m, nxt, mu):
             labels[uis[0]:uis[-1] + 1] = numeral_labels(units, range(uis[0], uis[-1] + 1))
             continue
         if all(u.type == DIGIT for u in mu):
