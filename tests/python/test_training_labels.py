@@ -120,14 +120,16 @@ def test_generated_dates_read_day_words_as_words(date, expected):
 
 def test_baseline_writes_numbers_as_the_convention_does():
     # The MeCab baseline converted to the convention: kanji numbers in digits, a numeral that
-    # makes a word with its counter (一人) still read as a word, digits and letters kept.
+    # or digit that makes a word with its counter (一人, 2つ) still read as a word, other digits,
+    # letters and symbols kept.
     from kotori_train.baseline_mecab import reading_and_blanks
     morphemes = [("三", "サン", "名詞,数詞"), ("百", "ヒャク", "名詞,数詞"), ("五", "ゴ", "名詞,数詞"),
                  ("十", "ジュー", "名詞,数詞"), ("円", "エン", "名詞,普通名詞"), ("を", "オ", "助詞,格助詞"),
                  ("一", "ヒト", "名詞,数詞"), ("人", "リ", "接尾辞,名詞的"), ("で", "デ", "助詞,格助詞"),
-                 ("2018", "ニセンジューハチ", "名詞,数詞"), ("ABC", "エービーシー", "名詞,普通名詞")]
+                 ("2018", "ニセンジューハチ", "名詞,数詞"), ("ABC", "エービーシー", "名詞,普通名詞"),
+                 ("2", "フタ", "名詞,数詞"), ("つ", "ツ", "接尾辞,名詞的"), ("％", "パーセント", "名詞,普通名詞")]
     parsed = "".join(f"{s}\t{pos},,,,,{k},{s},{s},{k},{s},{k},和,,,,,,,体,{k},{k},{k},{k}\n"
                      for s, k, pos in morphemes) + "EOS\n"
     text = "".join(s for s, _, _ in morphemes)
-    assert reading_and_blanks(parsed, text)["reading"] == "350エンオ ヒトリデ 2018ABC"
+    assert reading_and_blanks(parsed, text)["reading"] == "350エンオ ヒトリデ 2018ABCフタツ ％"
     assert reading_and_blanks(parsed)["reading"].startswith("サンヒャクゴジューエンオ")

@@ -4,24 +4,28 @@ part-of-speech chunker. Reads texts on stdin, writes one JSON object a line, for
 
 With `--digits` the readings follow the reading convention where it differs from how UniDic
 spells a word out: kanji numbers that are numbers are written as the numeral rule writes them
-(三百五十 350, 一人 stays ヒトリ), Arabic digits and Latin letters stay as they are."""
+(三百五十 350, 一人 stays ヒトリ); Arabic digits, Latin letters and symbols stay as they are
+(１００％ is 100％, not 100パーセント)."""
 from __future__ import annotations
 
 import argparse
 import json
 import sys
 
-from .corpora import is_number, mecab_morphemes, morpheme_units
+from .corpora import is_number, mecab_morphemes, morpheme_units, with_counter
 from .labels import SILENT, numeral_labels
 from .mecab import parse_many
-from .text import DIGIT, LATIN
+from .text import HIRAGANA, KANJI, KATAKANA, NUMERAL
 
+#: Unit types whose reading is spelled out; the convention keeps every other character.
+_READ = {HIRAGANA, KATAKANA, KANJI, NUMERAL}
 _JOINING = {"助詞", "助動詞", "接尾辞", "補助記号", "空白"}
 
 
 def convention_readings(text: str, parsed: str) -> dict[int, str]:
     """Readings, by morpheme index, of the morphemes the convention writes otherwise than
-    UniDic's pronunciation: numbers in digits, Arabic digits and Latin letters as they stand."""
+    UniDic's pronunciation: numbers in digits; Arabic digits, Latin letters and symbols as they
+    stand, but for a single digit read as one word with its counter."""
     morphemes = mecab_morphemes(parsed)
     _, units, groups = morpheme_units(text, morphemes)
     out = {}
@@ -31,7 +35,8 @@ def convention_readings(text: str, parsed: str) -> dict[int, str]:
         if is_number(morphemes[k], nxt, mu):
             out[k] = "".join(l for l in numeral_labels(units, range(uis[0], uis[-1] + 1))
                              if l != SILENT)
-        elif all(u.type in (DIGIT, LATIN) for u in mu):
+        elif not any(u.type in _READ for u in mu) \
+                and not (len(mu) == 1 and with_counter(morphemes[k], nxt, 1)):  # 1つ ヒトツ
             out[k] = "".join(u.text for u in mu)
     return out
 
@@ -74,7 +79,7 @@ def reading_and_blanks(parsed: str, text: str | None = None) -> dict:
 def main() -> None:
     ap = argparse.ArgumentParser(prog="python -m kotori_train.baseline_mecab")
     ap.add_argument("--digits", action="store_true",
-                    help="write numbers in digits and keep Latin letters, as the convention does")
+                    help="numbers in digits, Latin letters and symbols kept, as the convention writes them")
     args = ap.parse_args()
     texts = [line.rstrip("\n") for line in sys.stdin]
     for text, parsed in parse_many(texts):

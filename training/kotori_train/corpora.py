@@ -65,7 +65,7 @@ def morpheme_units(raw_text: str, morphemes: list[Morpheme]) -> tuple[str, list[
     return text, units, out
 
 
-def _word_counter(m: Morpheme, nxt: Morpheme | None, n_units: int) -> bool:
+def with_counter(m: Morpheme, nxt: Morpheme | None, n_units: int) -> bool:
     """Whether the counter after numeral morpheme `m` makes one word with it (一人, 二十日)."""
     return (nxt is not None and nxt.surface in WORD_COUNTERS
             and convention(nxt.reading) in WORD_COUNTERS[nxt.surface]
@@ -75,7 +75,7 @@ def _word_counter(m: Morpheme, nxt: Morpheme | None, n_units: int) -> bool:
 def is_number(m: Morpheme, nxt: Morpheme | None, mu) -> bool:
     """Whether morpheme `m` (units `mu`) is a number the numeral rule writes in digits."""
     return (all(u.type == NUMERAL for u in mu) and m.pos2 == "数詞"
-            and not _word_counter(m, nxt, len(mu)))
+            and not with_counter(m, nxt, len(mu)))
 
 
 def label_sentence(raw_text: str, morphemes: list[Morpheme],
@@ -94,7 +94,7 @@ def label_sentence(raw_text: str, morphemes: list[Morpheme],
         m = morphemes[k]
         mu = tuple(units[i] for i in uis)
         nxt = morphemes[k + 1] if k + 1 < len(morphemes) else None
-        word_counter = _word_counter(m, nxt, len(uis))
+        word_counter = with_counter(m, nxt, len(uis))
         if word_counter and len(uis) > 1 and not day_words:
             unlabelled.add(k + 1)
             continue

@@ -118,6 +118,8 @@ def main() -> None:
     g = p.add_mutually_exclusive_group(required=True)
     g.add_argument("--model")
     g.add_argument("--mecab", action="store_true")
+    p.add_argument("--digits", action="store_true",
+                   help="with --mecab: numbers in digits, as the reading convention writes them")
     a = p.parse_args()
     scorer = _scorer(a.scorer)
     gold = [json.loads(line) for line in open(a.gold, encoding="utf-8")]
@@ -125,8 +127,8 @@ def main() -> None:
     if a.mecab:
         from .baseline_mecab import reading_and_blanks
         from .mecab import parse_many
-        for gl, (_, parsed) in zip(gold, parse_many([x["text"] for x in gold])):
-            r = reading_and_blanks(parsed)
+        for gl, (text, parsed) in zip(gold, parse_many([x["text"] for x in gold])):
+            r = reading_and_blanks(parsed, text if a.digits else None)
             hyps[gl["id"]] = {"reading": r["reading"], "k2s": r["kana_to_source"]}
     else:
         import kotori_py
