@@ -8,7 +8,7 @@ from dataclasses import dataclass
 from pathlib import Path
 from typing import Iterator
 
-from .labels import SILENT, align, convention, fix_numeral_continuations, numeral_labels
+from .labels import align, convention, fix_numeral_continuations, numeral_labels
 from .labels import unit_label
 from .text import DIGIT, NUMERAL, Unit, normalise, text_units, to_katakana
 
