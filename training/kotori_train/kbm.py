@@ -16,7 +16,7 @@ numpy is optional: any sequence field may be a numpy array, which is then packed
 from __future__ import annotations
 
 import struct
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 from enum import IntEnum
 from pathlib import Path
 from typing import Mapping, Sequence, Union
