@@ -23,12 +23,18 @@ inline void check(bool ok, const char* what) {
   if (!ok) fail(what);
 }
 
-// A file of this process that each input overwrites.
+// A file of this process that each input overwrites, removed when the process exits.
 inline const std::filesystem::path& scratch_file(const char* suffix) {
-  static const std::filesystem::path path =
-      std::filesystem::temp_directory_path() /
-      ("kotori_fuzz_" + std::to_string(::getpid()) + suffix);
-  return path;
+  struct Scratch {
+    std::filesystem::path path;
+    ~Scratch() {
+      std::error_code ignored;
+      std::filesystem::remove(path, ignored);
+    }
+  };
+  static const Scratch scratch{std::filesystem::temp_directory_path() /
+                               ("kotori_fuzz_" + std::to_string(::getpid()) + suffix)};
+  return scratch.path;
 }
 
 inline void write_file(const std::filesystem::path& path, const std::uint8_t* data,
