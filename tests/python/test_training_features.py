@@ -115,3 +115,31 @@ def test_numeral_replacement(text, expected):
 ])
 def test_normalise(text, out, src):
     assert normalise(text) == (out, src)
+
+
+def test_unrestricted_units_push_foreign_labels_down():
+    # Numerals and hiragana compete over every label at prediction time. A label no numeral
+    # takes must fall well below a numeral's own (六日 was read キョーカ with the 今日 label),
+    # while no added weight grows past the boost, which would coarsen the quantisation.
+    np = pytest.importorskip("numpy")
+    pytest.importorskip("scipy")
+    from kotori_train.build import FeatureIndex, _separate_unrestricted, window_kinds as kinds_of
+
+    text = "六日ほど"
+    keys = unit_features(text_units(text))
+    index = FeatureIndex(kinds_of(4))
+    ids = [index.encode(k, 1.0, True) for k in keys]
+    remap = np.arange(len(index.counts))
+    labels = ["6", "ムイ", "キョー", "ホ"]
+    numeral_pool, boost = [0, 1], 6.0
+    support, wts = _separate_unrestricted(
+        np.zeros(0, np.int64), np.zeros(0), {"ほ": {"ホ": 3}}, numeral_pool,
+        {lab: k for k, lab in enumerate(labels)}, index, remap, len(labels), boost)
+    assert np.abs(wts).max() <= boost
+
+    def scores(unit):
+        w = dict(zip(support.tolist(), wts.tolist()))
+        return [sum(w.get(f * len(labels) + k, 0.0) for f in ids[unit]) for k in range(4)]
+
+    assert scores(0) == [0.0, 0.0, -2 * boost, -2 * boost]  # 六
+    assert scores(2) == [-boost, -boost, -boost, 0.0]  # ほ keeps its own label

@@ -384,12 +384,15 @@ def _is_reading(label: str) -> bool:
 def _separate_unrestricted(support, wts, char_labels, numeral_pool, label_id, index, remap,
                            n_labels, boost):
     """Hiragana and numeral kanji compete over every label at prediction time, not only over the
-    labels they take. So each type's key pushes every label down by `boost`, and a key that only
-    such units have lifts their own labels back by the same amount: the scores of those labels
-    are unchanged, all others fall `boost` below them. A hiragana's own key lifts that
-    character's labels. A numeral's own key is no such key (百 and 千 are numerals only next to
-    another numeral, and kanji otherwise), so the numeral run-length keys lift the labels that
-    any numeral takes (`numeral_pool`), which its training rows are ranked among."""
+    labels they take. So the hiragana type's key pushes every label down by `boost`, and each
+    hiragana's own key lifts that character's labels back by the same amount: the scores of
+    its labels are unchanged, all others fall `boost` below them. A numeral's own key is no
+    such key (百 and 千 are numerals only next to another numeral, and kanji otherwise), but two
+    keys come with every numeral and only with numerals, its type and its run length: each
+    pushes the labels that no numeral takes (outside `numeral_pool`, which its training rows
+    are ranked among) down by `boost`. One push was not enough: the 今日 reading キョー still
+    beat every numeral reading of 六 in 六日, where little is learned for it. Each weight stays
+    within `boost`, which keeps the classes' quantisation steps as fine as they were."""
     extra: dict[tuple[int, int], float] = {}
 
     def fid(key):
@@ -400,10 +403,15 @@ def _separate_unrestricted(support, wts, char_labels, numeral_pool, label_id, in
         for k in labels_:
             extra[(feature, k)] = extra.get((feature, k), 0.0) + amount
 
-    for type_code in (HIRAGANA, NUMERAL):
-        t = fid((0x50, 0, type_code, 0, 0, 0, 0, 0))
-        if t is not None:
-            add(t, range(n_labels), -boost)
+    t = fid((0x50, 0, HIRAGANA, 0, 0, 0, 0, 0))
+    if t is not None:
+        add(t, range(n_labels), -boost)
+    not_numeral = sorted(set(range(n_labels)) - set(numeral_pool))
+    for key in [(0x50, 0, NUMERAL, 0, 0, 0, 0, 0)] + [(0xC1, run, 0, 0, 0, 0, 0, 0)
+                                                     for run in range(1, 6)]:
+        f = fid(key)
+        if f is not None:
+            add(f, not_numeral, -boost)
     for text, seen in char_labels.items():
         u = text_units(text)[0]
         if u.type != HIRAGANA:
@@ -413,10 +421,6 @@ def _separate_unrestricted(support, wts, char_labels, numeral_pool, label_id, in
         if own is not None:
             add(own, {label_id[lab] for lab in {to_katakana(text)} | set(seen) if lab in label_id},
                 boost)
-    for run in range(1, 6):
-        f = fid((0xC1, run, 0, 0, 0, 0, 0, 0))
-        if f is not None:
-            add(f, numeral_pool, boost)
     codes = np.array([f * n_labels + k for f, k in extra], dtype=np.int64)
     vals = np.array(list(extra.values()))
     allc = np.concatenate([support, codes])
