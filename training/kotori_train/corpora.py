@@ -84,7 +84,8 @@ def label_sentence(raw_text: str, morphemes: list[Morpheme],
 
     With `day_words` False a day word of several numerals (二十日 ハツカ) and its 日 stay
     unlabelled: a model that cannot see the numeral two units before 日 would learn only half of
-    it and read ハツニチ."""
+    it and read ハツニチ. So does a date's 一日 (ツイタチ): its 日 cannot see the month, and
+    taught both ways it read 九月一日の as 9ガツ ニチノ, the number lost."""
     text, units, groups = morpheme_units(raw_text, morphemes)
     labels: list[str | None] = [None] * len(units)
     unlabelled: set[int] = set()
@@ -97,6 +98,9 @@ def label_sentence(raw_text: str, morphemes: list[Morpheme],
         word_counter = with_counter(m, nxt, len(uis))
         if word_counter and len(uis) > 1 and not day_words:
             unlabelled.add(k + 1)
+            continue
+        if not day_words and len(mu) > 1 and mu[0].type == NUMERAL and mu[-1].text == "日" \
+                and convention(m.reading) in DAY_WORDS | {"ツイタチ"}:
             continue
         if is_number(m, nxt, mu):
             labels[uis[0]:uis[-1] + 1] = numeral_labels(units, range(uis[0], uis[-1] + 1))
