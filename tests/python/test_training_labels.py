@@ -59,8 +59,11 @@ def test_day_words_can_stay_unlabelled():
     number = morphs(("二十四", "ニジュウヨッ", "数詞"), ("日", "カ", "接尾辞"))
     assert label_sentence("二十四日", number, day_words=False)[2] == ["2", "_", "4", "カ"]
     # Nor can it see the month before a date's 一日, given as one word.
-    first = morphs(("九", "ク", "数詞"), ("月", "ガツ", "接尾辞"), ("一日", "ツイタチ", "名詞"))
-    assert label_sentence("九月一日", first, day_words=False)[2] == ["9", "ガツ", None, None]
+    for day in [(("一日", "ツイタチ", "名詞"),), (("一", "ツイ", "数詞"), ("日", "タチ", "接尾辞"))]:
+        first = morphs(("九", "ク", "数詞"), ("月", "ガツ", "接尾辞"), *day)
+        assert label_sentence("九月一日", first, day_words=False)[2] == ["9", "ガツ", None, None]
+    second = morphs(("二", "フツ", "数詞"), ("日", "カ", "接尾辞"))  # 日 sees the numeral before it
+    assert label_sentence("二日", second, day_words=False)[2] == ["フツ", "カ"]
     one_day = morphs(("一", "イチ", "数詞"), ("日", "ニチ", "接尾辞"))
     assert label_sentence("一日", one_day, day_words=False)[2] == ["1", "ニチ"]
 

@@ -84,8 +84,9 @@ def label_sentence(raw_text: str, morphemes: list[Morpheme],
 
     With `day_words` False a day word of several numerals (二十日 ハツカ) and its 日 stay
     unlabelled: a model that cannot see the numeral two units before 日 would learn only half of
-    it and read ハツニチ. So does a date's 一日 (ツイタチ): its 日 cannot see the month, and
-    taught both ways it read 九月一日の as 9ガツ ニチノ, the number lost."""
+    it and read ハツニチ. So does a date's 一日 (ツイタチ), as one word or as 一 ツイ and 日 タチ:
+    its 日 cannot see the month, and taught both ways it read 九月一日の as 9ガツ ニチノ, the
+    number lost, and 九月一日、 as 9ガツ ツイニチ."""
     text, units, groups = morpheme_units(raw_text, morphemes)
     labels: list[str | None] = [None] * len(units)
     unlabelled: set[int] = set()
@@ -96,7 +97,7 @@ def label_sentence(raw_text: str, morphemes: list[Morpheme],
         mu = tuple(units[i] for i in uis)
         nxt = morphemes[k + 1] if k + 1 < len(morphemes) else None
         word_counter = with_counter(m, nxt, len(uis))
-        if word_counter and len(uis) > 1 and not day_words:
+        if word_counter and not day_words and (len(uis) > 1 or convention(nxt.reading) == "タチ"):
             unlabelled.add(k + 1)
             continue
         if not day_words and len(mu) > 1 and mu[0].type == NUMERAL and mu[-1].text == "日" \
