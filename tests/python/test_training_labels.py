@@ -127,9 +127,9 @@ def test_generated_dates_read_day_words_as_words(date, expected):
 
 
 def test_baseline_writes_numbers_as_the_convention_does():
-    # The MeCab baseline converted to the convention: kanji numbers in digits, a numeral that
-    # or digit that makes a word with its counter (一人, 2つ) still read as a word, other digits,
-    # letters and symbols kept.
+    # The MeCab baseline converted to the convention: kanji numbers in digits, a numeral or digit
+    # that makes a word with its counter (一人, 2つ) still read as a word, other digits, letters
+    # and symbols kept.
     from kotori_train.baseline_mecab import reading_and_blanks
     morphemes = [("三", "サン", "名詞,数詞"), ("百", "ヒャク", "名詞,数詞"), ("五", "ゴ", "名詞,数詞"),
                  ("十", "ジュー", "名詞,数詞"), ("円", "エン", "名詞,普通名詞"), ("を", "オ", "助詞,格助詞"),

@@ -79,7 +79,8 @@ def reading_and_blanks(parsed: str, text: str | None = None) -> dict:
 def main() -> None:
     ap = argparse.ArgumentParser(prog="python -m kotori_train.baseline_mecab")
     ap.add_argument("--digits", action="store_true",
-                    help="numbers in digits, Latin letters and symbols kept, as the convention writes them")
+                    help="numbers in digits, Latin letters and symbols kept, as the reading "
+                         "convention writes them")
     args = ap.parse_args()
     texts = [line.rstrip("\n") for line in sys.stdin]
     for text, parsed in parse_many(texts):

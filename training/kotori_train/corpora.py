@@ -97,12 +97,13 @@ def label_sentence(raw_text: str, morphemes: list[Morpheme],
         mu = tuple(units[i] for i in uis)
         nxt = morphemes[k + 1] if k + 1 < len(morphemes) else None
         word_counter = with_counter(m, nxt, len(uis))
-        if word_counter and not day_words and (len(uis) > 1 or convention(nxt.reading) == "タチ"):
-            unlabelled.add(k + 1)
-            continue
-        if not day_words and len(mu) > 1 and mu[0].type == NUMERAL and mu[-1].text == "日" \
-                and convention(m.reading) in DAY_WORDS | {"ツイタチ"}:
-            continue
+        if not day_words:
+            if word_counter and (len(uis) > 1 or convention(nxt.reading) == "タチ"):
+                unlabelled.add(k + 1)  # 二十 + 日, 一 + 日 (ツイタチ)
+                continue
+            if len(mu) > 1 and mu[0].type == NUMERAL and mu[-1].text == "日" \
+                    and convention(m.reading) in DAY_WORDS | {"ツイタチ"}:
+                continue  # 二十日, 一日 as one word
         if is_number(m, nxt, mu):
             labels[uis[0]:uis[-1] + 1] = numeral_labels(units, range(uis[0], uis[-1] + 1))
             continue
