@@ -1,5 +1,7 @@
 """The word dictionary of the trained models: which words it holds, how their readings are split
 over units, and how the dictionary margin hands a matched unit to the dictionary's reading."""
+import math
+
 import pytest
 from _kanji_readings import kanji_readings, needs_kanjidic  # noqa: F401 (autouse fixture)
 
@@ -91,7 +93,6 @@ def test_margin_hands_unsure_units_to_the_dictionary(kbm_factory, margin, expect
     p = kotori_py.Predictor(str(kbm_factory.write(model)))
     assert p.predict("山生").kana == expected
     inside = p.predict("山生").confidences[-1]
-    assert inside == pytest.approx(1 / (1 + pytest.importorskip("math").exp(margin - 3.0)),
-                                   abs=0.02)
+    assert inside == pytest.approx(1 / (1 + math.exp(margin - 3.0)), abs=0.02)
     alone = p.predict("生")  # outside a dictionary word nothing changes
     assert alone.kana == "ナマ" and alone.confidences[0] == pytest.approx(0.95, abs=0.01)

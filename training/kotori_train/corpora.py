@@ -17,6 +17,9 @@ WORD_COUNTERS = {"日": ("カ", "タチ"), "人": ("リ",), "つ": ("ツ",)}
 #: Longer numerals that make a word with 日 all the same (二十日 ハツカ, 三十日 ミソカ), where an
 #: annotator splits them as numeral + counter; other numbers with 日 stay numbers (二十四日).
 DAY_WORDS = {"ハツカ", "ミソカ"}
+#: Day words that window 4's 日 cannot tell from a number: those of several numerals and a
+#: date's 一日, which it cannot tell from 一日 (one day) without seeing the month.
+_HIDDEN_DAYS = DAY_WORDS | {"ツイタチ"}
 
 
 @dataclass
@@ -65,6 +68,11 @@ def morpheme_units(raw_text: str, morphemes: list[Morpheme]) -> tuple[str, list[
     return text, units, out
 
 
+def word_reading(reading: str, pos: str) -> str:
+    """A morpheme's katakana reading in the convention; a verb keeps its final ウ (思う オモウ)."""
+    return convention(reading, keep_final_u=pos == "動詞")
+
+
 def with_counter(m: Morpheme, nxt: Morpheme | None, n_units: int) -> bool:
     """Whether the counter after numeral morpheme `m` makes one word with it (一人, 二十日)."""
     return (nxt is not None and nxt.surface in WORD_COUNTERS
@@ -102,7 +110,7 @@ def label_sentence(raw_text: str, morphemes: list[Morpheme],
                 unlabelled.add(k + 1)  # 二十 + 日, 一 + 日 (ツイタチ)
                 continue
             if len(mu) > 1 and mu[0].type == NUMERAL and mu[-1].text == "日" \
-                    and convention(m.reading) in DAY_WORDS | {"ツイタチ"}:
+                    and convention(m.reading) in _HIDDEN_DAYS:
                 continue  # 二十日, 一日 as one word
         if is_number(m, nxt, mu):
             labels[uis[0]:uis[-1] + 1] = numeral_labels(units, range(uis[0], uis[-1] + 1))
@@ -115,7 +123,7 @@ def label_sentence(raw_text: str, morphemes: list[Morpheme],
                 for i in uis:
                     labels[i] = units[i].first
             continue
-        reading = convention(m.reading, keep_final_u=m.pos == "動詞")
+        reading = word_reading(m.reading, m.pos)
         pieces = _aligned(mu, reading)
         if pieces is None:
             continue
@@ -209,15 +217,14 @@ def kwdlc_morphemes(path: Path, weight: float) -> Iterator[tuple[str, str, float
     """(surface, convention reading, weight) of every annotated KWDLC morpheme."""
     for line in open(path, encoding="utf-8"):
         for m in json.loads(line)["morphemes"]:
-            reading = convention(to_katakana(m["reading"]), keep_final_u=m["pos"] == "動詞")
-            yield m["surface"], reading, weight
+            yield m["surface"], word_reading(to_katakana(m["reading"]), m["pos"]), weight
 
 
 def annotated_morphemes(path: Path) -> Iterator[tuple[str, str, float]]:
     """(surface, convention reading, weight 1) of every morpheme of an annotated file."""
     for line in open(path, encoding="utf-8"):
         for m in mecab_morphemes(json.loads(line)["mecab"]):
-            yield m.surface, convention(m.reading, keep_final_u=m.pos == "動詞"), 1.0
+            yield m.surface, word_reading(m.reading, m.pos), 1.0
 
 
 def read_annotated(path: Path, weight: float, day_words: bool = True) -> Iterator[Sentence]:
