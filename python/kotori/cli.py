@@ -13,6 +13,7 @@ from .progress import Progress
 from .run import run
 from .source import Line, count_lines, read_inputs
 from .transcribe import DEFAULT_WINDOW, SetupError, Settings
+from .userdict import UserDictError, load_user_dict
 
 EXIT_OK = 0
 EXIT_SKIPPED = 1  # some line or file could not be transcribed; the rest was
@@ -67,6 +68,9 @@ def _add_common(parser: argparse.ArgumentParser) -> None:
                        help="single-character dictionary TSV replacing the model's own table")
     model.add_argument("--numeric-threshold", type=_fraction, default=0.5, metavar="P",
                        help="confidence below which numerals are read by rule (default 0.5)")
+    model.add_argument("--user-dict", metavar="FILE",
+                       help="your own readings: UTF-8 lines of surface, TAB, reading in katakana "
+                       "(written as given, blanks included; the longest surface wins; # comments)")
     parser.add_argument("--no-progress", action="store_true",
                         help="no progress bar (shown on a terminal for long inputs)")
 
@@ -126,6 +130,7 @@ def settings_from(parser: argparse.ArgumentParser, args: argparse.Namespace) -> 
         mark_below=args.threshold if reading and args.confidence else None,
         brf=not reading and args.format == "brf",
         width=None if reading else args.width,
+        user_dict=tuple(load_user_dict(args.user_dict).entries.items()) if args.user_dict else (),
     )
 
 
@@ -161,7 +166,12 @@ class _Session:
 def main(argv: list[str] | None = None) -> int:
     parser = build_parser()
     args = parser.parse_args(argv)
-    settings = settings_from(args.parser, args)
+    try:
+        settings = settings_from(args.parser, args)
+    except UserDictError as error:
+        for problem in error.problems:
+            print(f"kotori: {problem}", file=sys.stderr)
+        return EXIT_FATAL
 
     progress = None
     if not args.no_progress and sys.stderr.isatty():

@@ -7,6 +7,7 @@ import signal
 from dataclasses import dataclass
 
 from . import brf
+from .userdict import UserDict, fixed_reading
 from .wrap import wrap_cells
 
 DEFAULT_WINDOW = 7
@@ -27,6 +28,7 @@ class Settings:
     mark_below: float | None = None  # read: bracket characters whose confidence is below this
     brf: bool = False
     width: int | None = None
+    user_dict: tuple[tuple[str, str], ...] = ()  # (surface, reading) pairs, already checked
 
 
 class SetupError(Exception):
@@ -101,6 +103,7 @@ class Transcriber:
         self.settings = settings
         self._predictor = None
         self._translator = None
+        self._user_dict = UserDict(settings.user_dict)
 
     def predictor(self):
         if self._predictor is None:
@@ -124,6 +127,12 @@ class Transcriber:
                 raise SetupError(f"cannot build the braille translator: {error}") from None
         return self._translator
 
+    def predict(self, text: str):
+        """The reading of a line: the predictor's, with the user dictionary's readings in it."""
+        result = self.predictor().predict(text)
+        spans = self._user_dict.spans(text) if self._user_dict else None
+        return fixed_reading(result, spans) if spans else result
+
     def line(self, text: str) -> str:
         """The output for one input line (several lines joined by "\\n" when wrapped)."""
         if self.settings.command == "read":
@@ -133,7 +142,7 @@ class Transcriber:
     def reading(self, text: str) -> str:
         if not text:
             return ""
-        result = self.predictor().predict(text)
+        result = self.predict(text)
         s = self.settings
         if s.mark_below is not None:
             return marked_reading(result, s.mark_below, s.segmented)
@@ -145,7 +154,7 @@ class Transcriber:
         translator = self.translator()
         judged = translator.translate(text)
         if judged.language == "japanese":
-            kana = self.predictor().predict(text).kana
+            kana = self.predict(text).kana
             cells = translator.translate_japanese(kana).braille
         else:
             cells = judged.braille
