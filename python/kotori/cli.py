@@ -88,7 +88,9 @@ def build_parser() -> argparse.ArgumentParser:
     read.add_argument("--segmented", action="store_true",
                       help='the segmented form, "/" between segments')
     read.add_argument("--confidence", action="store_true",
-                      help="put [brackets] around characters read with low confidence")
+                      help="put [brackets] around characters read with low confidence; the "
+                      "reading's own [, ] and \\ are then written \\[, \\] and \\\\, so an "
+                      "unescaped bracket is always a mark")
     read.add_argument("--threshold", type=_fraction, default=0.5, metavar="P",
                       help="with --confidence: mark characters below this confidence (default 0.5)")
 

@@ -13,6 +13,10 @@ from .wrap import wrap_cells
 DEFAULT_WINDOW = 7
 MARK_OPEN = "["
 MARK_CLOSE = "]"
+# With doubt marks, a bracket or backslash of the reading itself is written after a backslash, so
+# that an unescaped bracket is always a mark.
+MARK_ESCAPE = "\\"
+_ESCAPED = (MARK_OPEN, MARK_CLOSE, MARK_ESCAPE)
 
 
 @dataclass(frozen=True)
@@ -40,7 +44,8 @@ class LineError(Exception):
 
 
 def _mark_run(chars: list[str], low: list[bool]) -> str:
-    """Joins characters, bracketing each run of low-confidence ones (blanks are never marked)."""
+    """Joins characters, bracketing each run of low-confidence ones (blanks are never marked) and
+    escaping the reading's own brackets and backslashes."""
     out: list[str] = []
     inside = False
     for char, doubtful in zip(chars, low):
@@ -48,7 +53,7 @@ def _mark_run(chars: list[str], low: list[bool]) -> str:
         if doubtful != inside:
             out.append(MARK_OPEN if doubtful else MARK_CLOSE)
             inside = doubtful
-        out.append(char)
+        out.append(MARK_ESCAPE + char if char in _ESCAPED else char)
     if inside:
         out.append(MARK_CLOSE)
     return "".join(out)
