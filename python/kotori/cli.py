@@ -10,6 +10,7 @@ from concurrent.futures.process import BrokenProcessPool
 from . import __version__
 from .output import Output
 from .progress import Progress
+from .review import ReviewPage
 from .run import run
 from .source import Line, count_lines, read_inputs
 from .transcribe import DEFAULT_WINDOW, SetupError, Settings
@@ -103,6 +104,16 @@ def build_parser() -> argparse.ArgumentParser:
                          "(default unicode)")
     braille.add_argument("--width", type=_positive, metavar="N",
                          help="wrap at blank cells to at most N cells per line (default: no wrap)")
+    review = commands.add_parser(
+        "review", help="a proofreading page: text, reading and braille of each line",
+        description="One self-contained HTML page showing, line by line, the text, its reading "
+        "word by word and its braille, with doubtful kana highlighted; open it in a browser.")
+    _add_common(review)
+    review.set_defaults(parser=review)
+    review.add_argument("--threshold", type=_fraction, default=0.5, metavar="P",
+                        help="kana below this confidence show as doubtful at first; the page has "
+                        "a slider (default 0.5)")
+    review.add_argument("--title", help="the page's title (default: the file names)")
     return parser
 
 
@@ -130,8 +141,8 @@ def settings_from(parser: argparse.ArgumentParser, args: argparse.Namespace) -> 
         numeric_threshold=args.numeric_threshold,
         segmented=reading and args.segmented,
         mark_below=args.threshold if reading and args.confidence else None,
-        brf=not reading and args.format == "brf",
-        width=None if reading else args.width,
+        brf=args.command == "braille" and args.format == "brf",
+        width=args.width if args.command == "braille" else None,
         user_dict=tuple(load_user_dict(args.user_dict).entries.items()) if args.user_dict else (),
     )
 
@@ -139,9 +150,10 @@ def settings_from(parser: argparse.ArgumentParser, args: argparse.Namespace) -> 
 class _Session:
     """Writes results in order, reports problems on stderr and remembers whether any occurred."""
 
-    def __init__(self, output: Output, progress: Progress | None):
+    def __init__(self, output: Output, progress: Progress | None, page: ReviewPage | None = None):
         self.output = output
         self.progress = progress
+        self.page = page  # review: lines go to the page, written whole at the end
         self.skipped = False
 
     def report(self, message: str) -> None:
@@ -157,12 +169,18 @@ class _Session:
         problem = line.problem or problem
         if problem is not None:
             self.report_skip(f"{line.name}:{line.number}: {problem}; line left empty")
+        if self.page is not None:
+            self.page.add(line, output, problem)
+        else:
+            self._write(line, output)
+        if self.progress is not None:
+            self.progress.advance(1)
+
+    def _write(self, line: Line, output: str) -> None:
         ending = line.ending or "\n"
         if "\n" in output and ending != "\n":
             output = output.replace("\n", ending)
         self.output.write(output + ending)
-        if self.progress is not None:
-            self.progress.advance(1)
 
 
 def main(argv: list[str] | None = None) -> int:
@@ -183,9 +201,14 @@ def main(argv: list[str] | None = None) -> int:
     except OSError as error:
         print(f"kotori: {args.output}: cannot write: {error.strerror or error}", file=sys.stderr)
         return EXIT_FATAL
-    session = _Session(output, progress)
+    page = None
+    if args.command == "review":
+        page = ReviewPage(args.title or ", ".join(args.files or ["standard input"]), args.threshold)
+    session = _Session(output, progress, page)
     try:
         run(read_inputs(args.files, session.report_skip), settings, args.jobs, session.emit)
+        if page is not None:
+            output.write(page.render())
         output.finish()
     except SetupError as error:
         output.discard()

@@ -7,6 +7,7 @@ import signal
 from dataclasses import dataclass
 
 from . import brf
+from .review import line_record
 from .userdict import UserDict, fixed_reading
 from .wrap import wrap_cells
 
@@ -23,7 +24,7 @@ _ESCAPED = (MARK_OPEN, MARK_CLOSE, MARK_ESCAPE)
 class Settings:
     """Everything a worker needs to rebuild the transcriber on its own (it is pickled)."""
 
-    command: str  # "read" or "braille"
+    command: str  # "read", "braille" or "review"
     model: str | None = None
     window: int = DEFAULT_WINDOW
     single_char_dict: str | None = None
@@ -142,6 +143,8 @@ class Transcriber:
         """The output for one input line (several lines joined by "\\n" when wrapped)."""
         if self.settings.command == "read":
             return self.reading(text)
+        if self.settings.command == "review":
+            return line_record(self, text)
         return self.braille(text)
 
     def reading(self, text: str) -> str:
