@@ -7,7 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 missing=()
-for pkg in libtomlplusplus-dev libgtest-dev; do
+# chromium and chromium-driver run the review page's browser tests; fonts-noto-cjk lets its
+# screenshot show Japanese.
+for pkg in libtomlplusplus-dev libgtest-dev chromium chromium-driver fonts-noto-cjk; do
   dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
 done
 if ((${#missing[@]})); then
