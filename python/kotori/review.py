@@ -62,22 +62,22 @@ class ReviewPage:
     def __init__(self, title: str, threshold: float):
         self.title = title
         self.threshold = threshold
-        self.files: list[dict[str, object]] = []
+        self.files: list[tuple[str, list[dict[str, object]]]] = []  # (name, line records)
 
     def add(self, line: Line, output: str, problem: str | None) -> None:
-        if not self.files or self.files[-1]["name"] != line.name:
-            self.files.append({"name": line.name, "lines": []})
-        lines = self.files[-1]["lines"]
-        assert isinstance(lines, list)
+        """Takes one line's output of the transcriber (its JSON record), or its problem."""
+        if not self.files or self.files[-1][0] != line.name:
+            self.files.append((line.name, []))
         if problem is not None or not output:
             record = dict(EMPTY_RECORD, lang="skipped", problem=problem or "not transcribed")
         else:
             record = json.loads(output)
         record["n"] = line.number
-        lines.append(record)
+        self.files[-1][1].append(record)
 
     def render(self) -> str:
         template = resources.files("kotori").joinpath("review_page.html").read_text("utf-8")
-        data = {"files": self.files, "threshold": self.threshold}
+        data = {"files": [{"name": name, "lines": lines} for name, lines in self.files],
+                "threshold": self.threshold}
         return (template.replace("{{TITLE}}", html.escape(self.title))
                 .replace("{{DATA}}", _script_json(data)))

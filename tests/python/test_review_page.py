@@ -67,6 +67,15 @@ def test_the_page_holds_each_line_with_its_maps_and_origins(book):
     assert english["bt"] == book.translator.translate("the cat").braille_to_text
 
 
+def test_worker_processes_give_the_same_page(book):
+    text = book.page.with_suffix(".txt")
+    page = book.page.with_name("two.html")
+    done = kotori("review", "--jobs", 2, "--model", book.page.with_name("model.kbm"),
+                  "--user-dict", USER_DICT, text, "-o", page)
+    assert done.returncode == 0, done.stderr
+    assert page.read_bytes() == book.page.read_bytes()
+
+
 def test_a_skipped_line_and_markup_in_the_text_stay_inert():
     page = ReviewPage("<b>title</b>", 0.5)
     page.add(Line("a.txt", 1, None, "\n", "not valid UTF-8"), "", "not valid UTF-8")

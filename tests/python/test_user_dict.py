@@ -160,6 +160,9 @@ def test_every_occurrence_in_a_book_reads_and_brailles_as_the_dictionary_says(tm
                 for line in read.stdout.decode().split("\n")[:-1]]
     expected[3] = translator.translate("the cat").braille
     assert braille.returncode == 0 and braille.stdout.decode().split("\n")[:-1] == expected
+    # Worker processes get the dictionary too.
+    two_jobs = kotori("braille", "--jobs", 2, "--model", model, "--user-dict", FIXTURE, book)
+    assert two_jobs.stdout == braille.stdout
 
 
 @pytest.mark.parametrize("command", ["read", "braille"])
