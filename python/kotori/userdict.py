@@ -90,7 +90,8 @@ def fixed_reading(result, spans: Sequence[FixedSpan]) -> Reading:
     follows) is kept unless the fixed reading ends in a blank itself; blanks it put inside the
     span give way to the span's own. Two blanks never meet at a join. Each kana of a fixed
     reading maps to the first character of its span, which lists them all; the span's other
-    characters list no kana, as characters read together with their neighbours do.
+    characters list no kana, as characters read together with their neighbours do, except that
+    the predictor's blank after the span stays with the span's last character.
     """
     source, kana = result.source, result.kana
     confidences, kana_to_source = result.confidences, result.kana_to_source
