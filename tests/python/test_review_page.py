@@ -200,6 +200,20 @@ def test_hovering_or_focusing_marks_the_linked_source_kana_and_cells(browser, bo
     assert marked(english) == {"s": [0], "k": [], "b": expected}
 
 
+def test_the_arrow_keys_move_along_a_row(browser, book):
+    from selenium.webdriver.common.keys import Keys
+
+    driver = open_page(browser, book.page)
+    first = line_body(driver, 1)
+    driver.execute_script("arguments[0].focus()", first.find_element("css selector", ".s[data-i='0']"))
+    driver.switch_to.active_element.send_keys(Keys.ARROW_RIGHT, Keys.ARROW_RIGHT, Keys.ARROW_RIGHT)
+    assert driver.switch_to.active_element.get_attribute("id") == "f0-l0-s3"
+    assert marked(first)["k"] == [7, 8]
+    # The row keeps one tab stop: the character last focused.
+    assert [e.get_attribute("tabindex") for e in first.find_elements("css selector", ".s")][:4] == [
+        "-1", "-1", "-1", "0"]
+
+
 def test_a_reading_word_links_to_its_source_span(browser, book):
     driver = open_page(browser, book.page)
     first = line_body(driver, 1)
