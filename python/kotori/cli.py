@@ -3,11 +3,17 @@
 from __future__ import annotations
 
 import argparse
+import codecs
+import dataclasses
+import itertools
 import os
 import sys
+from collections.abc import Callable, Iterator
 from concurrent.futures.process import BrokenProcessPool
 
 from . import __version__
+from .book import Book, layout_for
+from .language import document_language
 from .output import Output
 from .progress import Progress
 from .run import run
@@ -19,6 +25,8 @@ EXIT_SKIPPED = 1  # some line or file could not be transcribed; the rest was
 EXIT_FATAL = 2  # bad arguments, no model to read with, or output that cannot be written
 EXIT_BROKEN_PIPE = 141  # the reader of our output went away (128 + SIGPIPE)
 EXIT_INTERRUPTED = 130
+# The document's language (for page numbers and the PEF metadata) is judged on its first lines.
+LANGUAGE_SAMPLE_LINES = 2000
 
 DESCRIPTION = """\
 Katakana readings and braille for Japanese and English text files, one output line per input
@@ -54,8 +62,18 @@ def _fraction(text: str) -> float:
     return value
 
 
+def _encoding(text: str) -> str:
+    try:
+        return codecs.lookup(text).name
+    except LookupError:
+        raise argparse.ArgumentTypeError(f"unknown encoding {text!r}") from None
+
+
 def _add_common(parser: argparse.ArgumentParser) -> None:
     parser.add_argument("files", nargs="*", metavar="FILE", help="input files (default: stdin)")
+    parser.add_argument("--encoding", type=_encoding, metavar="NAME",
+                        help="read the inputs in this encoding (default: a byte-order mark, "
+                        "else the first of UTF-8, CP932 and EUC-JP that decodes the whole file)")
     parser.add_argument("-o", "--output", metavar="FILE", help="write here instead of stdout")
     parser.add_argument("-j", "--jobs", type=_jobs, default=1, metavar="N",
                         help="spread the lines over N processes (0: one per CPU; default 1)")
@@ -92,11 +110,23 @@ def build_parser() -> argparse.ArgumentParser:
                                   description="The braille of each line.", epilog=BRAILLE_EPILOG)
     _add_common(braille)
     braille.set_defaults(parser=braille)
-    braille.add_argument("--format", choices=("unicode", "brf"), default="unicode",
-                         help="unicode braille cells, or brf: North American braille ASCII "
-                         "(default unicode)")
+    braille.add_argument("--format", choices=("unicode", "brf", "pef"), default="unicode",
+                         help="unicode braille cells; brf: North American braille ASCII with "
+                         "CR LF line ends; pef: a Portable Embosser Format document, always in "
+                         "pages (default unicode)")
     braille.add_argument("--width", type=_positive, metavar="N",
-                         help="wrap at blank cells to at most N cells per line (default: no wrap)")
+                         help="wrap at blank cells to at most N cells per line (default: no wrap; "
+                         "on pages, 32 for Japanese and 40 for English)")
+    pages = braille.add_argument_group("pages")
+    pages.add_argument("--lines-per-page", type=_positive, metavar="N",
+                       help="lay the braille out on pages of N lines, a form feed between pages "
+                       "(PEF: default 22 for Japanese, 25 for English)")
+    pages.add_argument("--no-page-numbers", action="store_true",
+                       help="no braille page numbers (by default at the right end of a page's "
+                       "first line for Japanese, of its last line for English)")
+    pages.add_argument("--title", metavar="TEXT",
+                       help="the title in a PEF document's metadata (default: the first input "
+                       "file's name)")
     return parser
 
 
@@ -116,6 +146,9 @@ def settings_from(parser: argparse.ArgumentParser, args: argparse.Namespace) -> 
     _check_readable(parser, "--model", args.model)
     _check_readable(parser, "--single-char-dict", args.single_char_dict)
     reading = args.command == "read"
+    if not reading and args.lines_per_page == 1 and not args.no_page_numbers:
+        parser.error("--lines-per-page must be at least 2 with page numbers "
+                     "(one line holds the number)")
     return Settings(
         command=args.command,
         model=args.model,
@@ -129,6 +162,30 @@ def settings_from(parser: argparse.ArgumentParser, args: argparse.Namespace) -> 
     )
 
 
+def _book(args: argparse.Namespace, settings: Settings, lines: Iterator[Line],
+          write: Callable[[str], None]) -> tuple[Settings, Iterator[Line], Book | None]:
+    """The book the braille goes into, when it needs one (pages, braille ASCII or PEF); the
+    settings with the page width; and the lines, of which the first were read to judge the
+    document's language."""
+    if args.command != "braille" or (args.format == "unicode" and args.lines_per_page is None):
+        return settings, lines, None
+    language = None
+    if args.lines_per_page is not None or args.format == "pef":
+        head = list(itertools.islice(lines, LANGUAGE_SAMPLE_LINES))
+        language = document_language(line.text for line in head if line.text)
+        lines = itertools.chain(head, lines)
+    layout = None if language is None else layout_for(
+        language, args.width, args.lines_per_page, not args.no_page_numbers,
+        args.format == "pef")
+    title = args.title
+    if title is None:
+        named = [path for path in args.files if path != "-"]
+        title = os.path.splitext(os.path.basename(named[0]))[0] if named else "standard input"
+    if layout is not None:
+        settings = dataclasses.replace(settings, width=layout.width)
+    return settings, lines, Book(write, args.format, layout, title)
+
+
 class _Session:
     """Writes results in order, reports problems on stderr and remembers whether any occurred."""
 
@@ -136,6 +193,7 @@ class _Session:
         self.output = output
         self.progress = progress
         self.skipped = False
+        self.book: Book | None = None
 
     def report(self, message: str) -> None:
         if self.progress is not None:
@@ -150,10 +208,13 @@ class _Session:
         problem = line.problem or problem
         if problem is not None:
             self.report_skip(f"{line.name}:{line.number}: {problem}; line left empty")
-        ending = line.ending or "\n"
-        if "\n" in output and ending != "\n":
-            output = output.replace("\n", ending)
-        self.output.write(output + ending)
+        if self.book is not None:
+            self.book.add(output)
+        else:
+            ending = line.ending or "\n"
+            if "\n" in output and ending != "\n":
+                output = output.replace("\n", ending)
+            self.output.write(output + ending)
         if self.progress is not None:
             self.progress.advance(1)
 
@@ -173,7 +234,11 @@ def main(argv: list[str] | None = None) -> int:
         return EXIT_FATAL
     session = _Session(output, progress)
     try:
-        run(read_inputs(args.files, session.report_skip), settings, args.jobs, session.emit)
+        lines = read_inputs(args.files, session.report_skip, args.encoding, session.report)
+        settings, lines, session.book = _book(args, settings, lines, output.write)
+        run(lines, settings, args.jobs, session.emit)
+        if session.book is not None:
+            session.book.finish()
         output.finish()
     except SetupError as error:
         output.discard()

@@ -7,7 +7,7 @@ import signal
 from dataclasses import dataclass
 
 from . import brf
-from .wrap import wrap_cells
+from .wrap import sign_boundaries, wrap_cells
 
 DEFAULT_WINDOW = 7
 MARK_OPEN = "["
@@ -143,14 +143,16 @@ class Transcriber:
         if not text:
             return ""
         translator = self.translator()
-        judged = translator.translate(text)
-        if judged.language == "japanese":
+        result = translator.translate(text)
+        if result.language == "japanese":
             kana = self.predictor().predict(text).kana
-            cells = translator.translate_japanese(kana).braille
-        else:
-            cells = judged.braille
+            result = translator.translate_japanese(kana)
+        cells = result.braille
         s = self.settings
-        parts = wrap_cells(cells, s.width) if s.width else [cells]
+        if s.width:
+            parts = wrap_cells(cells, s.width, sign_boundaries(result.braille_to_text))
+        else:
+            parts = [cells]
         if s.brf:
             try:
                 parts = [brf.cells_to_brf(part) for part in parts]
