@@ -12,6 +12,7 @@ from collections.abc import Callable, Iterator
 from concurrent.futures.process import BrokenProcessPool
 
 from . import __version__
+from .aozora import aozora_lines
 from .book import Book, layout_for
 from .language import document_language
 from .output import Output
@@ -74,6 +75,10 @@ def _add_common(parser: argparse.ArgumentParser) -> None:
     parser.add_argument("--encoding", type=_encoding, metavar="NAME",
                         help="read the inputs in this encoding (default: a byte-order mark, "
                         "else the first of UTF-8, CP932 and EUC-JP that decodes the whole file)")
+    parser.add_argument("--aozora", action=argparse.BooleanOptionalAction, default=None,
+                        help="read the inputs as Aozora Bunko texts: ruby readings used, notes "
+                        "and the header and footer blocks dropped (default: for the files that "
+                        "look like one)")
     parser.add_argument("-o", "--output", metavar="FILE", help="write here instead of stdout")
     parser.add_argument("-j", "--jobs", type=_jobs, default=1, metavar="N",
                         help="spread the lines over N processes (0: one per CPU; default 1)")
@@ -235,6 +240,7 @@ def main(argv: list[str] | None = None) -> int:
     session = _Session(output, progress)
     try:
         lines = read_inputs(args.files, session.report_skip, args.encoding, session.report)
+        lines = aozora_lines(lines, args.aozora)
         settings, lines, session.book = _book(args, settings, lines, output.write)
         run(lines, settings, args.jobs, session.emit)
         if session.book is not None:
