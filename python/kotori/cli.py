@@ -7,6 +7,7 @@ import codecs
 import dataclasses
 import itertools
 import os
+import signal
 import sys
 from collections.abc import Callable, Iterator
 from concurrent.futures.process import BrokenProcessPool
@@ -17,7 +18,7 @@ from .book import Book, layout_for
 from .language import document_language
 from .output import Output
 from .progress import Progress
-from .run import run
+from .run import run, stop_on_signals
 from .source import Line, count_lines, read_inputs
 from .transcribe import DEFAULT_WINDOW, SetupError, Settings
 
@@ -25,7 +26,6 @@ EXIT_OK = 0
 EXIT_SKIPPED = 1  # some line or file could not be transcribed; the rest was
 EXIT_FATAL = 2  # bad arguments, no model to read with, or output that cannot be written
 EXIT_BROKEN_PIPE = 141  # the reader of our output went away (128 + SIGPIPE)
-EXIT_INTERRUPTED = 130
 # The document's language (for page numbers and the PEF metadata) is judged on its first lines.
 LANGUAGE_SAMPLE_LINES = 2000
 
@@ -238,6 +238,7 @@ def main(argv: list[str] | None = None) -> int:
         print(f"kotori: {args.output}: cannot write: {error.strerror or error}", file=sys.stderr)
         return EXIT_FATAL
     session = _Session(output, progress)
+    stop_on_signals()
     try:
         lines = read_inputs(args.files, session.report_skip, args.encoding, session.report)
         lines = aozora_lines(lines, args.aozora)
@@ -259,9 +260,9 @@ def main(argv: list[str] | None = None) -> int:
         output.discard()
         session.report("a worker process died; the output is incomplete")
         return EXIT_FATAL
-    except KeyboardInterrupt:
+    except KeyboardInterrupt as stop:
         output.discard()
-        return EXIT_INTERRUPTED
+        return 128 + getattr(stop, "signum", signal.SIGINT)
     except OSError as error:
         output.discard()
         session.report(f"{args.output or 'standard output'}: cannot write: {error.strerror or error}")

@@ -2,10 +2,12 @@
 
 from __future__ import annotations
 
+import contextlib
 import multiprocessing
+import signal
 from collections import deque
-from concurrent.futures import ProcessPoolExecutor
 from collections.abc import Callable, Iterable, Iterator
+from concurrent.futures import ProcessPoolExecutor
 
 from .source import Line
 from .transcribe import Settings, Transcriber, init_worker, run_batch
@@ -32,6 +34,47 @@ def batches(lines: Iterable[Line]) -> Iterator[list[Line]]:
 
 Emit = Callable[[Line, str, str | None], None]
 
+# The signals that stop a run: Ctrl-C, a kill, the terminal closing.
+STOP_SIGNALS = tuple(getattr(signal, name) for name in ("SIGINT", "SIGTERM", "SIGHUP")
+                     if hasattr(signal, name))
+
+
+class Stopped(KeyboardInterrupt):
+    """A stop signal arrived; the run unwinds as from Ctrl-C."""
+
+    def __init__(self, signum: int):
+        super().__init__(signal.Signals(signum).name)
+        self.signum = signum
+
+
+def _stop(signum: int, frame) -> None:
+    # Once is enough: a second signal must not cut the clean-up short.
+    for number in STOP_SIGNALS:
+        signal.signal(number, signal.SIG_IGN)
+    raise Stopped(signum)
+
+
+def stop_on_signals() -> None:
+    """Makes every stop signal unwind the run (so that output is discarded and worker processes
+    are shut down) instead of killing the process where it stands."""
+    for number in STOP_SIGNALS:
+        signal.signal(number, _stop)
+
+
+@contextlib.contextmanager
+def _stop_signals_held():
+    """Holds stop signals back while helper processes start, so that none of them is hit half
+    started: workers ignore the signals once running, and the resource tracker, which ignores
+    only SIGINT and SIGTERM, keeps SIGHUP held for good. A held signal arrives afterwards."""
+    if not hasattr(signal, "pthread_sigmask"):
+        yield
+        return
+    previous = signal.pthread_sigmask(signal.SIG_BLOCK, STOP_SIGNALS)
+    try:
+        yield
+    finally:
+        signal.pthread_sigmask(signal.SIG_SETMASK, previous)
+
 
 def _texts(batch: list[Line]) -> list[str | None]:
     return [line.text for line in batch]
@@ -56,12 +99,17 @@ def run(lines: Iterable[Line], settings: Settings, jobs: int, emit: Emit) -> Non
         for batch in batches(lines):
             _emit_batch(batch, run_batch(_texts(batch), transcriber), emit)
         return
-    pool = ProcessPoolExecutor(jobs, mp_context=multiprocessing.get_context("spawn"),
-                               initializer=init_worker, initargs=(settings,))
+    with _stop_signals_held():  # the pool starts the resource tracker process
+        pool = ProcessPoolExecutor(jobs, mp_context=multiprocessing.get_context("spawn"),
+                                   initializer=init_worker, initargs=(settings,))
     try:
         pending: deque = deque()
+        started = False
         for batch in batches(lines):
-            pending.append((batch, pool.submit(run_batch, _texts(batch))))
+            # The first submission starts the workers.
+            with _stop_signals_held() if not started else contextlib.nullcontext():
+                pending.append((batch, pool.submit(run_batch, _texts(batch))))
+            started = True
             while len(pending) > jobs * BATCHES_AHEAD:
                 done, future = pending.popleft()
                 _emit_batch(done, future.result(), emit)

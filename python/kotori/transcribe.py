@@ -167,8 +167,11 @@ _worker: Transcriber | None = None
 
 def init_worker(settings: Settings) -> None:
     global _worker
-    # Ctrl-C reaches the whole process group; the main process alone decides what to do.
-    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    # Ctrl-C, a kill of the process group and a closing terminal reach every process; the main
+    # process alone decides what to do, and shuts the workers down.
+    for name in ("SIGINT", "SIGTERM", "SIGHUP"):
+        if hasattr(signal, name):
+            signal.signal(getattr(signal, name), signal.SIG_IGN)
     _worker = Transcriber(settings)
 
 
