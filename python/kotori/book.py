@@ -139,11 +139,10 @@ class PefPages:
     language and date.
     """
 
-    def __init__(self, write: Callable[[str], None], layout: Layout, title: str,
-                 identifier: str | None = None, date: datetime.date | None = None):
+    def __init__(self, write: Callable[[str], None], layout: Layout, title: str):
         self._write = write
-        identifier = identifier or f"urn:uuid:{uuid.uuid4()}"
-        date = date or datetime.date.today()
+        identifier = f"urn:uuid:{uuid.uuid4()}"
+        date = datetime.date.today()
         write('<?xml version="1.0" encoding="UTF-8"?>\n'
               f'<pef version="2008-1" xmlns="{PEF_NAMESPACE}">\n'
               "  <head>\n"
@@ -203,11 +202,8 @@ class Book:
         self._pages.finish()
 
 
-def layout_for(language: str, width: int | None, lines_per_page: int | None, numbers: bool,
-               paged: bool) -> Layout | None:
-    """The page layout asked for, the usual page of the language filling in what was not given;
-    None when the output is not paged."""
-    if lines_per_page is None and not paged:
-        return None
+def layout_for(language: str, width: int | None, lines_per_page: int | None,
+               numbers: bool) -> Layout:
+    """The page layout asked for, the usual page of the language filling in what was not given."""
     usual_width, usual_lines = PAGE_SIZES[language]
     return Layout(width or usual_width, lines_per_page or usual_lines, numbers, language)

@@ -169,25 +169,22 @@ def settings_from(parser: argparse.ArgumentParser, args: argparse.Namespace) -> 
 
 def _book(args: argparse.Namespace, settings: Settings, lines: Iterator[Line],
           write: Callable[[str], None]) -> tuple[Settings, Iterator[Line], Book | None]:
-    """The book the braille goes into, when it needs one (pages, braille ASCII or PEF); the
-    settings with the page width; and the lines, of which the first were read to judge the
+    """The book the braille goes into when it needs one (pages, braille ASCII or PEF); the
+    settings with the page's width; and the lines, the first of which were read to judge the
     document's language."""
     if args.command != "braille" or (args.format == "unicode" and args.lines_per_page is None):
         return settings, lines, None
-    language = None
+    layout = None
     if args.lines_per_page is not None or args.format == "pef":
         head = list(itertools.islice(lines, LANGUAGE_SAMPLE_LINES))
-        language = document_language(line.text for line in head if line.text)
         lines = itertools.chain(head, lines)
-    layout = None if language is None else layout_for(
-        language, args.width, args.lines_per_page, not args.no_page_numbers,
-        args.format == "pef")
+        language = document_language(line.text for line in head if line.text)
+        layout = layout_for(language, args.width, args.lines_per_page, not args.no_page_numbers)
+        settings = dataclasses.replace(settings, width=layout.width)
     title = args.title
     if title is None:
         named = [path for path in args.files if path != "-"]
         title = os.path.splitext(os.path.basename(named[0]))[0] if named else "standard input"
-    if layout is not None:
-        settings = dataclasses.replace(settings, width=layout.width)
     return settings, lines, Book(write, args.format, layout, title)
 
 

@@ -10,7 +10,7 @@ from collections.abc import Callable, Iterable, Iterator
 from concurrent.futures import ProcessPoolExecutor
 
 from .source import Line
-from .transcribe import Settings, Transcriber, init_worker, run_batch
+from .transcribe import STOP_SIGNALS, Settings, Transcriber, init_worker, run_batch
 
 # Lines are sent to workers in batches, so that one message carries enough work to be worth it.
 BATCH_LINES = 256
@@ -33,10 +33,6 @@ def batches(lines: Iterable[Line]) -> Iterator[list[Line]]:
 
 
 Emit = Callable[[Line, str, str | None], None]
-
-# The signals that stop a run: Ctrl-C, a kill, the terminal closing.
-STOP_SIGNALS = tuple(getattr(signal, name) for name in ("SIGINT", "SIGTERM", "SIGHUP")
-                     if hasattr(signal, name))
 
 
 class Stopped(KeyboardInterrupt):
@@ -104,12 +100,9 @@ def run(lines: Iterable[Line], settings: Settings, jobs: int, emit: Emit) -> Non
                                    initializer=init_worker, initargs=(settings,))
     try:
         pending: deque = deque()
-        started = False
         for batch in batches(lines):
-            # The first submission starts the workers.
-            with _stop_signals_held() if not started else contextlib.nullcontext():
+            with _stop_signals_held():  # a submission may start a worker
                 pending.append((batch, pool.submit(run_batch, _texts(batch))))
-            started = True
             while len(pending) > jobs * BATCHES_AHEAD:
                 done, future = pending.popleft()
                 _emit_batch(done, future.result(), emit)

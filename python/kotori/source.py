@@ -63,7 +63,7 @@ def _try(stream: BinaryIO, encoding: str, skip: int) -> tuple[float, str | None]
     stream.seek(skip)
     decoder = codecs.getincrementaldecoder(encoding)("strict")
     position = skip
-    unlikely = non_ascii = 0
+    unlikely = non_ascii = held = 0
     try:
         while chunk := stream.read(CHUNK):
             held = len(decoder.getstate()[0])
@@ -71,6 +71,7 @@ def _try(stream: BinaryIO, encoding: str, skip: int) -> tuple[float, str | None]
             unlikely += len(_UNLIKELY.findall(text))
             non_ascii += len(_NON_ASCII.findall(text))
             position += len(chunk)
+        held = len(decoder.getstate()[0])
         decoder.decode(b"", final=True)
     except UnicodeDecodeError as error:
         # The error's offsets count from the start of the bytes the decoder holds, which may

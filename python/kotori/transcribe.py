@@ -10,6 +10,9 @@ from . import brf
 from .wrap import sign_boundaries, wrap_cells
 
 DEFAULT_WINDOW = 7
+# The signals that stop a run: Ctrl-C, a kill, the terminal closing.
+STOP_SIGNALS = tuple(getattr(signal, name) for name in ("SIGINT", "SIGTERM", "SIGHUP")
+                     if hasattr(signal, name))
 MARK_OPEN = "["
 MARK_CLOSE = "]"
 
@@ -169,9 +172,8 @@ def init_worker(settings: Settings) -> None:
     global _worker
     # Ctrl-C, a kill of the process group and a closing terminal reach every process; the main
     # process alone decides what to do, and shuts the workers down.
-    for name in ("SIGINT", "SIGTERM", "SIGHUP"):
-        if hasattr(signal, name):
-            signal.signal(getattr(signal, name), signal.SIG_IGN)
+    for number in STOP_SIGNALS:
+        signal.signal(number, signal.SIG_IGN)
     _worker = Transcriber(settings)
 
 
