@@ -195,8 +195,9 @@ def read_inputs(paths: list[str], report: Callable[[str], None],
 
 
 def count_lines(paths: list[str]) -> int | None:
-    """The number of lines in the named files, or None when one of them is standard input or
-    cannot be read (the progress display then counts without a total)."""
+    """The number of lines in the named files (CR, LF and CR LF each end one), or None when one
+    of them is standard input or cannot be read (the progress display then counts without a
+    total)."""
     total = 0
     for path in paths or [STDIN_NAME]:
         if path == STDIN_NAME:
@@ -204,10 +205,12 @@ def count_lines(paths: list[str]) -> int | None:
         try:
             with open(path, "rb") as stream:
                 last = b""
-                while chunk := stream.read(1 << 20):
-                    total += chunk.count(b"\n")
+                while chunk := stream.read(CHUNK):
+                    total += chunk.count(b"\n") + chunk.count(b"\r") - chunk.count(b"\r\n")
+                    if last.endswith(b"\r") and chunk.startswith(b"\n"):
+                        total -= 1  # a CR LF cut by the chunks
                     last = chunk
-                if last and not last.endswith(b"\n"):
+                if last and not last.endswith((b"\n", b"\r")):
                     total += 1
         except OSError:
             return None

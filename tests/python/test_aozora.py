@@ -170,3 +170,14 @@ def test_a_shift_jis_aozora_file_becomes_a_paged_pef(tmp_path, model):
     assert brf.returncode == 0
     assert brf.stdout.count(b"\f") == len(pages) - 1
     assert b"\n" not in brf.stdout.replace(b"\r\n", b"")
+
+
+from hypothesis import given, strategies as st  # noqa: E402
+
+
+@given(st.text(st.sampled_from("猫輩あいアイａA※《》｜［＃］「」／＼″U+546D1-84-77、 ")))
+def test_any_line_rewrites_with_every_character_traced_back(line):
+    text, origin = clean_line(line)
+    assert len(origin) == len(text)
+    assert all(0 <= index < len(line) for index in origin)
+    assert origin == sorted(origin)

@@ -236,3 +236,49 @@ def test_a_blank_inside_one_sign_is_no_break(model):
     cells = "\u2801\u2800\u2803\u2800\u2809"
     boundaries = sign_boundaries([0, 1, 1, 1, 2])
     assert wrap_cells(cells, 4, boundaries) == ["\u2801\u2824", "\u2800\u2803\u2800\u2809"]
+
+
+# --- properties ------------------------------------------------------------------------------
+
+from hypothesis import given, strategies as st  # noqa: E402
+
+from kotori.source import split_lines  # noqa: E402
+
+MARK = "\u28ff"  # a mark no generated cell uses, to tell the cuts apart
+
+
+@given(st.text(st.sampled_from("ab\r\n")), st.lists(st.integers(1, 5), max_size=8))
+def test_split_lines_keeps_every_character_whatever_the_chunks(text, sizes):
+    chunks, start = [], 0
+    for size in sizes:
+        chunks.append(text[start : start + size])
+        start += size
+    chunks.append(text[start:])
+    lines = list(split_lines(chunks))
+    assert "".join(line + ending for line, ending in lines) == text
+    assert all("\r" not in line and "\n" not in line for line, _ in lines)
+    assert all(ending for _, ending in lines[:-1])
+
+
+@given(st.lists(st.tuples(st.integers(0x2800, 0x283F), st.integers(1, 3)), max_size=40),
+       st.integers(1, 12))
+def test_wrapping_keeps_every_cell_and_every_sign_whole(signs, width):
+    # Each sign is one character's run of cells; a lone blank cell is a blank sign.
+    cells, owners = "", []
+    for index, (code, length) in enumerate(signs):
+        cells += chr(code) * (1 if code == 0x2800 else length)
+        owners += [index] * (1 if code == 0x2800 else length)
+    boundaries = sign_boundaries(owners)
+    parts = wrap_cells(cells, width, boundaries, MARK)
+    assert all(len(part) <= width for part in parts)
+    text = [part[:-1] if part.endswith(MARK) else part for part in parts]
+    assert "".join(text).replace(BLANK, "") == cells.replace(BLANK, "")
+    widest = max((sum(1 for o in owners if o == i) for i in set(owners)), default=0)
+    if widest < width:
+        # Unless a sign is wider than the line, every line starts at a sign's first cell.
+        position = 0
+        for piece in text:
+            while cells[position : position + len(piece)] != piece:
+                position += 1
+            assert position in boundaries
+            position += len(piece)
