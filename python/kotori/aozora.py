@@ -228,6 +228,14 @@ def looks_like_aozora(texts: Iterable[str]) -> bool:
     return any(NOTATION_HEADING in text or _RUBY.search(text) for text in texts)
 
 
+_MARK_UP = re.compile("《[^》]*》|｜|［＃[^］]*］")
+
+
+def plain_title(text: str) -> str:
+    """A title line without its mark-up: ruby and notes dropped, the base text kept."""
+    return _MARK_UP.sub("", text).strip()
+
+
 def _clean_file(lines: Iterable[Line]) -> Iterator[Line]:
     in_notation = False
     separators = 0
@@ -250,16 +258,20 @@ def _clean_file(lines: Iterable[Line]) -> Iterator[Line]:
         yield dataclasses.replace(line, text=cleaned)
 
 
-def aozora_lines(lines: Iterable[Line], forced: bool | None = None) -> Iterator[Line]:
+def aozora_lines(lines: Iterable[Line], forced: bool | None = None,
+                 titles: dict[str, str] | None = None) -> Iterator[Line]:
     """The lines of each input, Aozora Bunko texts cleaned: every file when `forced` is True,
-    none when it is False, else those that look like one."""
+    none when it is False, else those that look like one. The title (first line) of each
+    Aozora Bunko text goes into `titles` under the file's name."""
     if forced is False:
         yield from lines
         return
-    for _, group in itertools.groupby(lines, key=lambda line: line.name):
+    for name, group in itertools.groupby(lines, key=lambda line: line.name):
         head = list(itertools.islice(group, DETECT_LINES))
         whole = itertools.chain(head, group)
         if forced or looks_like_aozora(line.text for line in head if line.text):
+            if titles is not None and head and head[0].text:
+                titles[name] = plain_title(head[0].text)
             yield from _clean_file(whole)
         else:
             yield from whole

@@ -19,7 +19,7 @@ from .language import document_language
 from .output import Output
 from .progress import Progress
 from .run import run, stop_on_signals
-from .source import Line, count_lines, read_inputs
+from .source import STDIN_LABEL, STDIN_NAME, Line, count_lines, read_inputs
 from .transcribe import DEFAULT_WINDOW, SetupError, Settings
 
 EXIT_OK = 0
@@ -130,8 +130,8 @@ def build_parser() -> argparse.ArgumentParser:
                        help="no braille page numbers (by default at the right end of a page's "
                        "first line for Japanese, of its last line for English)")
     pages.add_argument("--title", metavar="TEXT",
-                       help="the title in a PEF document's metadata (default: the first input "
-                       "file's name)")
+                       help="the title in a PEF document's metadata (default: an Aozora Bunko "
+                       "text's title, else the first input file's name)")
     return parser
 
 
@@ -168,10 +168,11 @@ def settings_from(parser: argparse.ArgumentParser, args: argparse.Namespace) -> 
 
 
 def _book(args: argparse.Namespace, settings: Settings, lines: Iterator[Line],
-          write: Callable[[str], None]) -> tuple[Settings, Iterator[Line], Book | None]:
+          titles: dict[str, str], write: Callable[[str], None]
+          ) -> tuple[Settings, Iterator[Line], Book | None]:
     """The book the braille goes into when it needs one (pages, braille ASCII or PEF); the
     settings with the page's width; and the lines, the first of which were read to judge the
-    document's language."""
+    document's language. `titles` are those of the Aozora Bunko texts read so far."""
     if args.command != "braille" or (args.format == "unicode" and args.lines_per_page is None):
         return settings, lines, None
     layout = None
@@ -183,8 +184,11 @@ def _book(args: argparse.Namespace, settings: Settings, lines: Iterator[Line],
         settings = dataclasses.replace(settings, width=layout.width)
     title = args.title
     if title is None:
-        named = [path for path in args.files if path != "-"]
-        title = os.path.splitext(os.path.basename(named[0]))[0] if named else "standard input"
+        first = (args.files or [STDIN_NAME])[0]
+        if first == STDIN_NAME:
+            title = titles.get(STDIN_LABEL, "standard input")
+        else:
+            title = titles.get(first) or os.path.splitext(os.path.basename(first))[0]
     return settings, lines, Book(write, args.format, layout, title)
 
 
@@ -238,8 +242,9 @@ def main(argv: list[str] | None = None) -> int:
     stop_on_signals()
     try:
         lines = read_inputs(args.files, session.report_skip, args.encoding, session.report)
-        lines = aozora_lines(lines, args.aozora)
-        settings, lines, session.book = _book(args, settings, lines, output.write)
+        titles: dict[str, str] = {}
+        lines = aozora_lines(lines, args.aozora, titles)
+        settings, lines, session.book = _book(args, settings, lines, titles, output.write)
         run(lines, settings, args.jobs, session.emit)
         if session.book is not None:
             session.book.finish()

@@ -13,6 +13,7 @@ from dataclasses import dataclass
 from typing import BinaryIO
 
 STDIN_NAME = "-"
+STDIN_LABEL = "<stdin>"  # standard input's name in messages
 CHUNK = 1 << 20
 # Standard input is kept in memory up to this size, beyond it in a temporary file: it has to be
 # read twice, once to find its encoding and once for its lines.
@@ -184,7 +185,7 @@ def read_inputs(paths: list[str], report: Callable[[str], None],
     one follows. `encoding` forces one encoding for every input.
     """
     for path in paths or [STDIN_NAME]:
-        name = "<stdin>" if path == STDIN_NAME else path
+        name = STDIN_LABEL if path == STDIN_NAME else path
         try:
             with (_spooled_stdin() if path == STDIN_NAME else open(path, "rb")) as stream:
                 yield from lines_of(stream, name, encoding, notice)

@@ -4,7 +4,8 @@ import pytest
 
 kotori_py = pytest.importorskip("kotori_py")
 
-from kotori.aozora import Span, clean_line, gaiji_character, looks_like_aozora, remap, rewrite  # noqa: E402,E501
+from kotori.aozora import (  # noqa: E402
+    Span, clean_line, gaiji_character, looks_like_aozora, plain_title, remap, rewrite)
 from test_book_output import read_pef  # noqa: E402
 from test_cli import kotori, write_lines  # noqa: E402
 
@@ -126,6 +127,10 @@ def test_gaiji_notes_name_their_character(note, char):
     assert gaiji_character(note) == char
 
 
+def test_a_title_loses_its_mark_up():
+    assert plain_title("｜吾輩《わがはい》は猫である［＃「猫」に傍点］　") == "吾輩は猫である"
+
+
 def test_aozora_texts_are_recognised():
     assert looks_like_aozora(MOMOTARO.splitlines())
     assert not looks_like_aozora(["吾輩は猫である。", "《注》"])
@@ -159,7 +164,7 @@ def test_a_shift_jis_aozora_file_becomes_a_paged_pef(tmp_path, model):
     done = kotori("braille", "--model", model, "--format", "pef", *page, source)
     assert done.returncode == 0, done.stderr
     fields, volume, pages = read_pef(done.stdout)
-    assert fields["language"] == "ja" and fields["title"] == "momotaro"
+    assert fields["language"] == "ja" and fields["title"] == "桃太郎"
     assert (volume["cols"], volume["rows"]) == ("32", "22")
     unicode = kotori("braille", "--model", model, *page, source)
     assert pages == [p.split("\n")[:-1] for p in unicode.stdout.decode().split("\f")]
