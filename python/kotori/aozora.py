@@ -229,6 +229,7 @@ def looks_like_aozora(texts: Iterable[str]) -> bool:
 
 
 _MARK_UP = re.compile("《[^》]*》|｜|［＃[^］]*］")
+_PAGE_BREAK = re.compile("［＃(改ページ|改丁|改見開き)］")
 
 
 def plain_title(text: str) -> str:
@@ -239,6 +240,7 @@ def plain_title(text: str) -> str:
 def _clean_file(lines: Iterable[Line]) -> Iterator[Line]:
     in_notation = False
     separators = 0
+    new_page = False
     for line in lines:
         text = line.text
         if text is None:
@@ -253,9 +255,11 @@ def _clean_file(lines: Iterable[Line]) -> Iterator[Line]:
         if FOOTER.match(text):
             return  # the colophon and what follows it
         cleaned, _ = clean_line(text)
+        new_page = new_page or _PAGE_BREAK.search(text) is not None
         if text and not cleaned.strip():
             continue  # a line of notes only: a layout instruction, not text
-        yield dataclasses.replace(line, text=cleaned)
+        yield dataclasses.replace(line, text=cleaned, new_page=new_page)
+        new_page = False
 
 
 def aozora_lines(lines: Iterable[Line], forced: bool | None = None,

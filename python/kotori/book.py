@@ -108,10 +108,15 @@ class Pager:
         if len(self._lines) == size:
             self._close_page()
 
-    def finish(self) -> None:
-        """Hands over the last page, if it holds any text."""
+    def new_page(self) -> None:
+        """Ends the page: the next line starts a new one (nothing happens on a page with no
+        text yet)."""
         if self._open and self._text:
             self._close_page()
+
+    def finish(self) -> None:
+        """Hands over the last page, if it holds any text."""
+        self.new_page()
 
 
 class TextPages:
@@ -188,8 +193,11 @@ class Book:
             self._pages = TextPages(write, self._newline)
         self._pager = None if layout is None else Pager(layout, self._pages.page, fmt == "brf")
 
-    def add(self, output: str) -> None:
-        """One input line's braille: its lines, as wrapped, joined by "\\n"."""
+    def add(self, output: str, new_page: bool = False) -> None:
+        """One input line's braille: its lines, as wrapped, joined by "\\n"; on pages, at the
+        top of a new page when `new_page` is set."""
+        if new_page and self._pager is not None:
+            self._pager.new_page()
         for line in output.split("\n"):
             if self._pager is None:
                 self._write(line + self._newline)

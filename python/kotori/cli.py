@@ -215,7 +215,7 @@ class _Session:
         if problem is not None:
             self.report_skip(f"{line.name}:{line.number}: {problem}; line left empty")
         if self.book is not None:
-            self.book.add(output)
+            self.book.add(output, line.new_page)
         else:
             ending = line.ending or "\n"
             if "\n" in output and ending != "\n":

@@ -39,6 +39,7 @@ class Line:
     text: str | None
     ending: str  # "\n", "\r\n", "\r", or "" for a last line without a line break
     problem: str | None = None
+    new_page: bool = False  # on pages, the line starts a new one (an Aozora Bunko 改ページ)
 
 
 class DecodeError(ValueError):

@@ -169,8 +169,18 @@ def test_a_shift_jis_aozora_file_becomes_a_paged_pef(tmp_path, model):
     unicode = kotori("braille", "--model", model, *page, source)
     assert pages == [p.split("\n")[:-1] for p in unicode.stdout.decode().split("\f")]
     assert len(pages) > 1
+    # The same text as the plain file's, but each ［＃改ページ］ starts a new page.
     expected = kotori("braille", "--model", model, *page, plain)
-    assert unicode.stdout == expected.stdout
+    expected_pages = [p.split("\n")[:-1] for p in expected.stdout.decode().split("\f")]
+
+    def text_rows(paged):
+        return [row for page in paged for row in page[1:] if row]
+
+    assert text_rows(pages) == text_rows(expected_pages)
+    after_break = kotori("braille", "--model", model, "--width", 32,
+                         stdin=BODY_READ[-1].encode()).stdout.decode().split("\n")[0]
+    starts = [index for page in pages for index, row in enumerate(page) if row == after_break]
+    assert starts == [1] * 6
     brf = kotori("braille", "--model", model, "--format", "brf", *page, source)
     assert brf.returncode == 0
     assert brf.stdout.count(b"\f") == len(pages) - 1

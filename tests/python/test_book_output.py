@@ -282,3 +282,15 @@ def test_wrapping_keeps_every_cell_and_every_sign_whole(signs, width):
                 position += 1
             assert position in boundaries
             position += len(piece)
+
+
+def test_a_new_page_is_started_only_after_text():
+    pages = []
+    pager = Pager(Layout(10, 4, False, "en"), pages.append, ascii=True)
+    pager.new_page()
+    pager.add("AA")
+    pager.new_page()
+    pager.new_page()
+    pager.add("BB")
+    pager.finish()
+    assert pages == [["AA"], ["BB"]]
