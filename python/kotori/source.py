@@ -55,13 +55,13 @@ def display_name(encoding: str) -> str:
 # decode to: half-width katakana (EUC-JP kana and UTF-8 read as CP932) and the private-use
 # characters CP932 gives the bytes 0x80, 0xA0 and 0xFD-0xFF, which Shift_JIS does not have.
 _UNLIKELY = re.compile("[\uff61-\uff9f\ue000-\uf8ff]")
-_NON_ASCII = re.compile("[^\x00-\x7f]")
-_LINE_END = re.compile("\r\n|\r|\n")
+_LINE = re.compile("([^\r\n]*)(\r\n|\r|\n)")
 
 
-def _try(stream: BinaryIO, encoding: str, skip: int) -> tuple[float, str | None]:
-    """Decodes the whole stream; returns the share of its non-ASCII characters that are unlikely
-    in text and None, or -1 and what stopped the decoder."""
+def _try(stream: BinaryIO, encoding: str, skip: int, judge: bool = False
+         ) -> tuple[float, str | None]:
+    """Decodes the whole stream; returns None and, when `judge` is set, the share of its
+    non-ASCII characters that are unlikely in text; or -1 and what stopped the decoder."""
     stream.seek(skip)
     decoder = codecs.getincrementaldecoder(encoding)("strict")
     position = skip
@@ -70,8 +70,9 @@ def _try(stream: BinaryIO, encoding: str, skip: int) -> tuple[float, str | None]
         while chunk := stream.read(CHUNK):
             held = len(decoder.getstate()[0])
             text = decoder.decode(chunk)
-            unlikely += len(_UNLIKELY.findall(text))
-            non_ascii += len(_NON_ASCII.findall(text))
+            if judge:
+                unlikely += len(_UNLIKELY.findall(text))
+                non_ascii += len(text) - len(text.encode("ascii", "ignore"))
             position += len(chunk)
         held = len(decoder.getstate()[0])
         decoder.decode(b"", final=True)
@@ -114,7 +115,7 @@ def detect_encoding(stream: BinaryIO, forced: str | None = None) -> tuple[str, i
     problems = []
     candidates = []
     for encoding in GUESSES:
-        unlikely, problem = _try(stream, encoding, 0)
+        unlikely, problem = _try(stream, encoding, 0, judge=encoding != "utf-8")
         if problem is not None:
             problems.append(problem)
         elif encoding == "utf-8":
@@ -134,13 +135,15 @@ def split_lines(chunks: Iterable[str]) -> Iterator[tuple[str, str]]:
     rest = ""
     for chunk in chunks:
         text = rest + chunk
-        start = 0
-        while (match := _LINE_END.search(text, start)) is not None:
-            if match.group() == "\r" and match.end() == len(text):
-                break  # perhaps the first half of a CR LF cut by the chunk
-            yield text[start : match.start()], match.group()
-            start = match.end()
-        rest = text[start:]
+        # A CR at the end may be the first half of a CR LF that the next chunk completes.
+        held = "\r" if text.endswith("\r") else ""
+        if held:
+            text = text[:-1]
+        end = 0
+        for match in _LINE.finditer(text):
+            yield match.group(1), match.group(2)
+            end = match.end()
+        rest = text[end:] + held
     if rest.endswith("\r"):
         yield rest[:-1], "\r"
     elif rest:
