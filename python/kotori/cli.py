@@ -3,16 +3,24 @@
 from __future__ import annotations
 
 import argparse
+import codecs
+import dataclasses
+import itertools
 import os
+import signal
 import sys
+from collections.abc import Callable, Iterator
 from concurrent.futures.process import BrokenProcessPool
 
 from . import __version__
+from .aozora import aozora_lines
+from .book import Book, layout_for
+from .language import document_language
 from .output import Output
 from .progress import Progress
 from .review import ReviewPage
-from .run import run
-from .source import Line, count_lines, read_inputs
+from .run import run, stop_on_signals
+from .source import STDIN_LABEL, STDIN_NAME, Line, count_lines, read_inputs
 from .transcribe import DEFAULT_WINDOW, SetupError, Settings
 from .userdict import UserDictError, load_user_dict
 
@@ -20,7 +28,8 @@ EXIT_OK = 0
 EXIT_SKIPPED = 1  # some line or file could not be transcribed; the rest was
 EXIT_FATAL = 2  # bad arguments, no model to read with, or output that cannot be written
 EXIT_BROKEN_PIPE = 141  # the reader of our output went away (128 + SIGPIPE)
-EXIT_INTERRUPTED = 130
+# The document's language (for page numbers and the PEF metadata) is judged on its first lines.
+LANGUAGE_SAMPLE_LINES = 2000
 
 DESCRIPTION = """\
 Katakana readings and braille for Japanese and English text files, one output line per input
@@ -56,8 +65,22 @@ def _fraction(text: str) -> float:
     return value
 
 
+def _encoding(text: str) -> str:
+    try:
+        return codecs.lookup(text).name
+    except LookupError:
+        raise argparse.ArgumentTypeError(f"unknown encoding {text!r}") from None
+
+
 def _add_common(parser: argparse.ArgumentParser) -> None:
     parser.add_argument("files", nargs="*", metavar="FILE", help="input files (default: stdin)")
+    parser.add_argument("--encoding", type=_encoding, metavar="NAME",
+                        help="read the inputs in this encoding (default: a byte-order mark, "
+                        "else the first of UTF-8, CP932 and EUC-JP that decodes the whole file)")
+    parser.add_argument("--aozora", action=argparse.BooleanOptionalAction, default=None,
+                        help="read the inputs as Aozora Bunko texts: ruby readings used, notes "
+                        "and the header and footer blocks dropped (default: for the files that "
+                        "look like one)")
     parser.add_argument("-o", "--output", metavar="FILE", help="write here instead of stdout")
     parser.add_argument("-j", "--jobs", type=_jobs, default=1, metavar="N",
                         help="spread the lines over N processes (0: one per CPU; default 1)")
@@ -99,11 +122,23 @@ def build_parser() -> argparse.ArgumentParser:
                                   description="The braille of each line.", epilog=BRAILLE_EPILOG)
     _add_common(braille)
     braille.set_defaults(parser=braille)
-    braille.add_argument("--format", choices=("unicode", "brf"), default="unicode",
-                         help="unicode braille cells, or brf: North American braille ASCII "
-                         "(default unicode)")
+    braille.add_argument("--format", choices=("unicode", "brf", "pef"), default="unicode",
+                         help="unicode braille cells; brf: North American braille ASCII with "
+                         "CR LF line ends; pef: a Portable Embosser Format document, always in "
+                         "pages (default unicode)")
     braille.add_argument("--width", type=_positive, metavar="N",
-                         help="wrap at blank cells to at most N cells per line (default: no wrap)")
+                         help="wrap at blank cells to at most N cells per line (default: no wrap; "
+                         "on pages, 32 for Japanese and 40 for English)")
+    pages = braille.add_argument_group("pages")
+    pages.add_argument("--lines-per-page", type=_positive, metavar="N",
+                       help="lay the braille out on pages of N lines, a form feed between pages "
+                       "(PEF: default 22 for Japanese, 25 for English)")
+    pages.add_argument("--no-page-numbers", action="store_true",
+                       help="no braille page numbers (by default at the right end of a page's "
+                       "first line for Japanese, of its last line for English)")
+    pages.add_argument("--title", metavar="TEXT",
+                       help="the title in a PEF document's metadata (default: an Aozora Bunko "
+                       "text's title, else the first input file's name)")
     review = commands.add_parser(
         "review", help="a proofreading page: text, reading and braille of each line",
         description="One self-contained HTML page showing, line by line, the text, its reading "
@@ -133,6 +168,9 @@ def settings_from(parser: argparse.ArgumentParser, args: argparse.Namespace) -> 
     _check_readable(parser, "--model", args.model)
     _check_readable(parser, "--single-char-dict", args.single_char_dict)
     reading = args.command == "read"
+    if args.command == "braille" and args.lines_per_page == 1 and not args.no_page_numbers:
+        parser.error("--lines-per-page must be at least 2 with page numbers "
+                     "(one line holds the number)")
     return Settings(
         command=args.command,
         model=args.model,
@@ -147,6 +185,31 @@ def settings_from(parser: argparse.ArgumentParser, args: argparse.Namespace) -> 
     )
 
 
+def _book(args: argparse.Namespace, settings: Settings, lines: Iterator[Line],
+          titles: dict[str, str], write: Callable[[str], None]
+          ) -> tuple[Settings, Iterator[Line], Book | None]:
+    """The book the braille goes into when it needs one (pages, braille ASCII or PEF); the
+    settings with the page's width; and the lines, the first of which were read to judge the
+    document's language. `titles` are those of the Aozora Bunko texts read so far."""
+    if args.command != "braille" or (args.format == "unicode" and args.lines_per_page is None):
+        return settings, lines, None
+    layout = None
+    if args.lines_per_page is not None or args.format == "pef":
+        head = list(itertools.islice(lines, LANGUAGE_SAMPLE_LINES))
+        lines = itertools.chain(head, lines)
+        language = document_language(line.text for line in head if line.text)
+        layout = layout_for(language, args.width, args.lines_per_page, not args.no_page_numbers)
+        settings = dataclasses.replace(settings, width=layout.width)
+    title = args.title
+    if title is None:
+        first = (args.files or [STDIN_NAME])[0]
+        if first == STDIN_NAME:
+            title = titles.get(STDIN_LABEL, "standard input")
+        else:
+            title = titles.get(first) or os.path.splitext(os.path.basename(first))[0]
+    return settings, lines, Book(write, args.format, layout, title)
+
+
 class _Session:
     """Writes results in order, reports problems on stderr and remembers whether any occurred."""
 
@@ -155,6 +218,7 @@ class _Session:
         self.progress = progress
         self.page = page  # review: lines go to the page, written whole at the end
         self.skipped = False
+        self.book: Book | None = None
 
     def report(self, message: str) -> None:
         if self.progress is not None:
@@ -171,6 +235,8 @@ class _Session:
             self.report_skip(f"{line.name}:{line.number}: {problem}; line left empty")
         if self.page is not None:
             self.page.add(line, output, problem)
+        elif self.book is not None:
+            self.book.add(output, line.new_page)
         else:
             self._write(line, output)
         if self.progress is not None:
@@ -205,8 +271,15 @@ def main(argv: list[str] | None = None) -> int:
     if args.command == "review":
         page = ReviewPage(args.title or ", ".join(args.files or ["standard input"]), args.threshold)
     session = _Session(output, progress, page)
+    stop_on_signals()
     try:
-        run(read_inputs(args.files, session.report_skip), settings, args.jobs, session.emit)
+        lines = read_inputs(args.files, session.report_skip, args.encoding, session.report)
+        titles: dict[str, str] = {}
+        lines = aozora_lines(lines, args.aozora, titles)
+        settings, lines, session.book = _book(args, settings, lines, titles, output.write)
+        run(lines, settings, args.jobs, session.emit)
+        if session.book is not None:
+            session.book.finish()
         if page is not None:
             output.write(page.render())
         output.finish()
@@ -223,9 +296,9 @@ def main(argv: list[str] | None = None) -> int:
         output.discard()
         session.report("a worker process died; the output is incomplete")
         return EXIT_FATAL
-    except KeyboardInterrupt:
+    except KeyboardInterrupt as stop:
         output.discard()
-        return EXIT_INTERRUPTED
+        return 128 + getattr(stop, "signum", signal.SIGINT)
     except OSError as error:
         output.discard()
         session.report(f"{args.output or 'standard output'}: cannot write: {error.strerror or error}")

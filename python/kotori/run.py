@@ -2,13 +2,15 @@
 
 from __future__ import annotations
 
+import contextlib
 import multiprocessing
+import signal
 from collections import deque
-from concurrent.futures import ProcessPoolExecutor
 from collections.abc import Callable, Iterable, Iterator
+from concurrent.futures import ProcessPoolExecutor
 
 from .source import Line
-from .transcribe import Settings, Transcriber, init_worker, run_batch
+from .transcribe import STOP_SIGNALS, Settings, Transcriber, init_worker, run_batch
 
 # Lines are sent to workers in batches, so that one message carries enough work to be worth it.
 BATCH_LINES = 256
@@ -31,6 +33,43 @@ def batches(lines: Iterable[Line]) -> Iterator[list[Line]]:
 
 
 Emit = Callable[[Line, str, str | None], None]
+
+
+class Stopped(KeyboardInterrupt):
+    """A stop signal arrived; the run unwinds as from Ctrl-C."""
+
+    def __init__(self, signum: int):
+        super().__init__(signal.Signals(signum).name)
+        self.signum = signum
+
+
+def _stop(signum: int, frame) -> None:
+    # Once is enough: a second signal must not cut the clean-up short.
+    for number in STOP_SIGNALS:
+        signal.signal(number, signal.SIG_IGN)
+    raise Stopped(signum)
+
+
+def stop_on_signals() -> None:
+    """Makes every stop signal unwind the run (so that output is discarded and worker processes
+    are shut down) instead of killing the process where it stands."""
+    for number in STOP_SIGNALS:
+        signal.signal(number, _stop)
+
+
+@contextlib.contextmanager
+def _stop_signals_held():
+    """Holds stop signals back while helper processes start, so that none of them is hit half
+    started: workers ignore the signals once running, and the resource tracker, which ignores
+    only SIGINT and SIGTERM, keeps SIGHUP held for good. A held signal arrives afterwards."""
+    if not hasattr(signal, "pthread_sigmask"):
+        yield
+        return
+    previous = signal.pthread_sigmask(signal.SIG_BLOCK, STOP_SIGNALS)
+    try:
+        yield
+    finally:
+        signal.pthread_sigmask(signal.SIG_SETMASK, previous)
 
 
 def _texts(batch: list[Line]) -> list[str | None]:
@@ -56,12 +95,14 @@ def run(lines: Iterable[Line], settings: Settings, jobs: int, emit: Emit) -> Non
         for batch in batches(lines):
             _emit_batch(batch, run_batch(_texts(batch), transcriber), emit)
         return
-    pool = ProcessPoolExecutor(jobs, mp_context=multiprocessing.get_context("spawn"),
-                               initializer=init_worker, initargs=(settings,))
+    with _stop_signals_held():  # the pool starts the resource tracker process
+        pool = ProcessPoolExecutor(jobs, mp_context=multiprocessing.get_context("spawn"),
+                                   initializer=init_worker, initargs=(settings,))
     try:
         pending: deque = deque()
         for batch in batches(lines):
-            pending.append((batch, pool.submit(run_batch, _texts(batch))))
+            with _stop_signals_held():  # a submission may start a worker
+                pending.append((batch, pool.submit(run_batch, _texts(batch))))
             while len(pending) > jobs * BATCHES_AHEAD:
                 done, future = pending.popleft()
                 _emit_batch(done, future.result(), emit)

@@ -9,9 +9,12 @@ from dataclasses import dataclass
 from . import brf
 from .review import line_record
 from .userdict import UserDict, fixed_reading
-from .wrap import wrap_cells
+from .wrap import sign_boundaries, wrap_cells
 
 DEFAULT_WINDOW = 7
+# The signals that stop a run: Ctrl-C, a kill, the terminal closing.
+STOP_SIGNALS = tuple(getattr(signal, name) for name in ("SIGINT", "SIGTERM", "SIGHUP")
+                     if hasattr(signal, name))
 MARK_OPEN = "["
 MARK_CLOSE = "]"
 # With doubt marks, a bracket or backslash of the reading itself is written after a backslash, so
@@ -160,14 +163,16 @@ class Transcriber:
         if not text:
             return ""
         translator = self.translator()
-        judged = translator.translate(text)
-        if judged.language == "japanese":
+        result = translator.translate(text)
+        if result.language == "japanese":
             kana = self.predict(text).kana
-            cells = translator.translate_japanese(kana).braille
-        else:
-            cells = judged.braille
+            result = translator.translate_japanese(kana)
+        cells = result.braille
         s = self.settings
-        parts = wrap_cells(cells, s.width) if s.width else [cells]
+        if s.width:
+            parts = wrap_cells(cells, s.width, sign_boundaries(result.braille_to_text))
+        else:
+            parts = [cells]
         if s.brf:
             try:
                 parts = [brf.cells_to_brf(part) for part in parts]
@@ -182,8 +187,10 @@ _worker: Transcriber | None = None
 
 def init_worker(settings: Settings) -> None:
     global _worker
-    # Ctrl-C reaches the whole process group; the main process alone decides what to do.
-    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    # Ctrl-C, a kill of the process group and a closing terminal reach every process; the main
+    # process alone decides what to do, and shuts the workers down.
+    for number in STOP_SIGNALS:
+        signal.signal(number, signal.SIG_IGN)
     _worker = Transcriber(settings)
 
 

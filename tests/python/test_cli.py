@@ -155,12 +155,14 @@ def test_cells_braille_ascii_cannot_write_are_errors(cells):
 def test_brf_output_of_a_known_line(model, line, expected):
     done = kotori("braille", "--model", model, "--format", "brf", stdin=(line + "\n").encode())
     assert done.returncode == 0, done.stderr
-    assert done.stdout == (expected + "\n").encode("ascii")
+    assert done.stdout == (expected + "\r\n").encode("ascii")
 
 
 def cells(text):
-    """Readable cells for wrapping cases: a letter is some non-blank cell, a space the blank."""
-    return "".join(BLANK if ch == " " else chr(0x2800 + ord(ch) - 0x60) for ch in text)
+    """Readable cells for wrapping cases: a letter is some non-blank cell, a space the blank, "-"
+    the mark of a word cut at the line's end."""
+    special = {" ": BLANK, "-": "\u2824"}
+    return "".join(special.get(ch) or chr(0x2800 + ord(ch) - 0x60) for ch in text)
 
 
 @pytest.mark.parametrize(
@@ -169,7 +171,7 @@ def cells(text):
         ("ab cd ef", 5, ["ab cd", "ef"]),
         ("ab cd ef", 8, ["ab cd ef"]),
         ("ab   cd", 3, ["ab", "cd"]),
-        ("abcdefg", 3, ["abc", "def", "g"]),
+        ("abcdefg", 3, ["ab-", "cd-", "efg"]),
         ("  abc de", 5, ["  abc", "de"]),
         ("      a", 3, ["a"]),
         ("ab  ", 2, ["ab"]),
@@ -190,7 +192,8 @@ def test_width_wraps_long_lines_and_keeps_the_others(model, ref, fmt):
     done = kotori("braille", "--model", model, "--width", width, "--format", fmt,
                   stdin=f"{long_line}\n\nab\n".encode())
     assert done.returncode == 0, done.stderr
-    *wrapped, empty, short = out_lines(done)
+    text = done.stdout.decode("utf-8")
+    *wrapped, empty, short = text.split("\r\n" if fmt == "brf" else "\n")[:-1]
     blank = " " if fmt == "brf" else BLANK
     assert len(wrapped) > 1 and all(0 < len(part) <= width for part in wrapped)
     if fmt == "brf":
@@ -200,27 +203,30 @@ def test_width_wraps_long_lines_and_keeps_the_others(model, ref, fmt):
 
 
 @pytest.mark.parametrize("jobs", [1, 2])
-def test_an_undecodable_line_is_reported_and_the_rest_goes_on(tmp_path, model, ref, jobs):
-    path = tmp_path / "in.txt"
-    path.write_bytes("吾輩は猫である。\n".encode() + b"bad \xff\xfe here\n" + b"third line\n")
-    done = kotori("braille", "--model", model, "--jobs", jobs, path)
+def test_an_undecodable_file_is_reported_once_and_the_others_are_read(tmp_path, model, ref, jobs):
+    bad = tmp_path / "bad.txt"
+    bad.write_bytes("吾輩は猫である。\n".encode() + b"bad \xff\xfe here\n" * 3 + b"third line\n")
+    good = write_lines(tmp_path / "good.txt", ["吾輩は猫である。", "third line"])
+    done = kotori("braille", "--model", model, "--jobs", jobs, bad, good)
     assert done.returncode == 1
-    assert out_lines(done) == [ref.braille("吾輩は猫である。"), "", ref.braille("third line")]
+    assert out_lines(done) == [ref.braille("吾輩は猫である。"), ref.braille("third line")]
     message = done.stderr.decode()
-    assert f"{path}:2: " in message and "UTF-8" in message
+    assert f"{bad}: " in message and "UTF-8" in message and "skipped" in message
     assert message.count("\n") == 1
 
 
 def test_two_jobs_give_what_one_job_gives(tmp_path, model):
     base = ["吾輩は猫である。名前はまだ無い。".encode(), b"", b"you should be here today",
             "3匹の猫と２０日".encode()]
-    data = b"\n".join(base[i % len(base)] for i in range(1500)) + b"\nbad \xc3 line\nend\n"
+    data = b"\n".join(base[i % len(base)] for i in range(1500)) + b"\nend\n"
     path = tmp_path / "big.txt"
     path.write_bytes(data)
-    one = kotori("braille", "--model", model, "--jobs", 1, path)
-    two = kotori("braille", "--model", model, "--jobs", 2, path)
+    bad = tmp_path / "bad.txt"
+    bad.write_bytes(b"bad \xff line\n")
+    one = kotori("braille", "--model", model, "--jobs", 1, path, bad)
+    two = kotori("braille", "--model", model, "--jobs", 2, path, bad)
     assert one.returncode == two.returncode == 1
-    assert len(out_lines(one)) == 1502
+    assert len(out_lines(one)) == 1501
     assert two.stdout == one.stdout
     assert two.stderr == one.stderr
 
