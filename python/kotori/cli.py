@@ -9,6 +9,7 @@ from concurrent.futures.process import BrokenProcessPool
 
 from . import __version__
 from .output import Output
+from .document import LANGUAGES, UnwrittenReport, with_document_language
 from .progress import Progress
 from .run import run
 from .source import Line, count_lines, read_inputs
@@ -28,9 +29,12 @@ reported on standard error with its line number), 2 on bad arguments or a model 
 loaded."""
 
 BRAILLE_EPILOG = """\
-Lines holding Japanese characters are read by the predictor and written as Japanese braille;
-all other lines as Unified English Braille grade 2. Usual page widths: 32 cells for Japanese,
-40 for English."""
+Each input is Japanese when at least half of its non-empty lines hold a Japanese character:
+then every line is written in Japanese braille (a line such as 3.14 or TV too), the Japanese
+characters read by the predictor, English phrases in foreign-language quotes. Otherwise lines
+are written in Unified English Braille grade 2, except those holding Japanese characters.
+A character that has no braille is written as ⠐⠾ and reported once; the exit status is then 1.
+Usual page widths: 32 cells for Japanese, 40 for English."""
 
 
 def _positive(text: str) -> int:
@@ -97,6 +101,12 @@ def build_parser() -> argparse.ArgumentParser:
                          "(default unicode)")
     braille.add_argument("--width", type=_positive, metavar="N",
                          help="wrap at blank cells to at most N cells per line (default: no wrap)")
+    braille.add_argument("--language", choices=LANGUAGES, default="auto",
+                         help="the braille of each input: decided per input from its lines "
+                         "(auto, the default), Japanese (ja) or English (en)")
+    braille.add_argument("--english-grade", type=int, choices=(1, 2), default=1,
+                         help="English phrases inside Japanese text: uncontracted (1, the "
+                         "default) or UEB grade 2 with contractions (2)")
     return parser
 
 
@@ -126,6 +136,7 @@ def settings_from(parser: argparse.ArgumentParser, args: argparse.Namespace) -> 
         mark_below=args.threshold if reading and args.confidence else None,
         brf=not reading and args.format == "brf",
         width=None if reading else args.width,
+        english_grade=1 if reading else args.english_grade,
     )
 
 
@@ -136,6 +147,7 @@ class _Session:
         self.output = output
         self.progress = progress
         self.skipped = False
+        self.unwritten = UnwrittenReport()
 
     def report(self, message: str) -> None:
         if self.progress is not None:
@@ -146,10 +158,12 @@ class _Session:
         self.skipped = True
         self.report(message)
 
-    def emit(self, line: Line, output: str, problem: str | None) -> None:
+    def emit(self, line: Line, output: str, problem: str | None, unwritten: str = "") -> None:
         problem = line.problem or problem
         if problem is not None:
             self.report_skip(f"{line.name}:{line.number}: {problem}; line left empty")
+        for message in self.unwritten.new_messages(line, unwritten):
+            self.report_skip(message)
         ending = line.ending or "\n"
         if "\n" in output and ending != "\n":
             output = output.replace("\n", ending)
@@ -173,7 +187,10 @@ def main(argv: list[str] | None = None) -> int:
         return EXIT_FATAL
     session = _Session(output, progress)
     try:
-        run(read_inputs(args.files, session.report_skip), settings, args.jobs, session.emit)
+        lines = read_inputs(args.files, session.report_skip)
+        if args.command == "braille":
+            lines = with_document_language(lines, args.language)
+        run(lines, settings, args.jobs, session.emit)
         output.finish()
     except SetupError as error:
         output.discard()

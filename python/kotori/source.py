@@ -20,6 +20,7 @@ class Line:
     text: str | None
     ending: str  # "\n", "\r\n", or "" for a last line without a line break
     problem: str | None = None
+    language: str | None = None  # braille: "ja" or "en" for the whole document; None per line
 
 
 def _decode(raw: bytes) -> tuple[str | None, str | None]:
