@@ -71,6 +71,7 @@ struct JapaneseTable {
   StringMap<std::string> letters;
   FlagCells foreign_phrase_flag;            // empty entry prefix: no phrase detection
   FlagCells computer_flag;                  // empty entry prefix: no address detection
+  FlagCells bullet_flag;                    // a "bullet" mark starting a line: entry prefix
   StringMap<std::string> number_within;     // between digits, the number stays open
   StringMap<std::string> number_between;    // between digits, a new number follows
   StringMap<std::string> computer_symbols;  // symbols inside an address

@@ -169,9 +169,11 @@ Parsed<RawFlags> raw_flags(const toml::table& root) {
   if (!phrase) return std::unexpected(phrase.error());
   auto computer = flag_def(**flags, "computer", false);
   if (!computer) return std::unexpected(computer.error());
+  auto bullet = flag_def(**flags, "bullet", false);
+  if (!bullet) return std::unexpected(bullet.error());
   return RawFlags{std::move(*digit), std::move(*foreign),
                   CapitalFlagDef{std::move(*entry), std::move(*twice)}, std::move(*phrase),
-                  std::move(*computer)};
+                  std::move(*computer), std::move(*bullet)};
 }
 
 Parsed<std::optional<RawMetadata>> raw_metadata(const toml::table& root) {

@@ -147,6 +147,7 @@ std::expected<BrailleTable, BrailleTableError> compile_japanese_table(std::strin
   table.letters = to_map(raw.table.latin);
   table.foreign_phrase_flag = to_flag(raw.flags.foreign_phrase);
   table.computer_flag = to_flag(raw.flags.computer);
+  table.bullet_flag = to_flag(raw.flags.bullet);
   table.number_within = to_map(raw.table.number.within);
   table.number_between = to_map(raw.table.number.between);
   table.computer_symbols = to_map(raw.table.computer);

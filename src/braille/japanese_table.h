@@ -38,6 +38,7 @@ struct RawFlags {
   CapitalFlagDef capital;
   FlagDef foreign_phrase;  // optional: encloses an English phrase
   FlagDef computer;        // optional: encloses a web or e-mail address
+  FlagDef bullet;          // optional: a mark of class "bullet" starting a line
 };
 
 // A plain cell string, or { braille = ..., class = ... }.

@@ -144,6 +144,17 @@ class LineWriter {
 
   bool digit_at(std::size_t i) const { return i < c_.size() && is_digit(c_[i]); }
 
+  // Whether the letters from i to the end of their run (before `end`) are two or more
+  // capitals. The end of the capitals found is kept, so a long run stays linear.
+  bool all_capitals_from(std::size_t i, std::size_t end) {
+    if (capitals_end_ <= i) {
+      capitals_end_ = i;
+      while (capitals_end_ < end && is_upper(c_[capitals_end_])) ++capitals_end_;
+    }
+    const std::size_t j = std::min(capitals_end_, end);
+    return j - i >= 2 && (j == end || !is_letter(c_[j]));
+  }
+
   // The placeholder for the character about to be recorded, which no table covers.
   void append_placeholder() {
     unwritten_.push_back(starts_.size());
@@ -220,10 +231,7 @@ class LineWriter {
     const bool capital = is_upper(c);
     if (capital && !capital_run_) {
       // The double sign only when every remaining letter of the run is a capital.
-      std::size_t j = i;
-      bool all_capitals = true;
-      for (; j < c_.size() && is_letter(c_[j]); ++j) all_capitals = all_capitals && is_upper(c_[j]);
-      capital_run_ = all_capitals && j - i >= 2;
+      capital_run_ = all_capitals_from(i, c_.size());
       out_ += capital_run_ ? t_.capital_double_prefix : t_.capital_prefix;
     } else if (!capital) {
       capital_run_ = false;
@@ -330,9 +338,16 @@ class LineWriter {
     const ClassId cls = own == nullptr                       ? JapaneseTranslator::kNone
                         : compound != nullptr || single != nullptr ? JapaneseTranslator::kKana
                                                              : punct->class_id;
+    // A bullet or attention mark opening a line is the star sign and a blank.
+    const bool bullet = !previous_ && cls == t_.bullet_class && !t_.bullet.empty();
     blanks_before(cls);
     const std::size_t h = out_.size();
-    append_cells(own);
+    if (bullet) {
+      out_ += t_.bullet;
+      out_ += kBlank;
+    } else {
+      append_cells(own);
+    }
     previous_ = cls;
     starts_.push_back(h);
     if (cls == JapaneseTranslator::kKana) {
@@ -446,10 +461,7 @@ class LineWriter {
         append_cells(find(t_.digits, c));
       } else if (is_letter(c)) {
         if (is_upper(c) && !capitals) {
-          std::size_t j = k;
-          bool all = true;
-          for (; j < end && is_letter(c_[j]); ++j) all = all && is_upper(c_[j]);
-          capitals = all && j - k >= 2;
+          capitals = all_capitals_from(k, end);
           out_ += capitals ? t_.capital_double_prefix : t_.capital_prefix;
         } else if (!is_upper(c)) {
           capitals = false;
@@ -531,7 +543,8 @@ class LineWriter {
   bool foreign_ = false;
   bool number_ = false;
   bool capital_run_ = false;
-  std::size_t scanned_to_ = 0;  // no address or phrase starts before this
+  std::size_t scanned_to_ = 0;     // no address or phrase starts before this
+  std::size_t capitals_end_ = 0;   // capitals run up to here from the last letter scanned
   const CellString* kana_before_[2] = {nullptr, nullptr};  // the last two kana written
 };
 
@@ -586,6 +599,7 @@ JapaneseTranslator build_japanese_translator(const JapaneseTable& table) {
   t.computer_suffix = utf8::to_u32(table.computer_flag.exit_suffix);
   t.computer_letter_flag = utf8::to_u32(table.computer_flag.explicit_exit);
   t.placeholder = utf8::to_u32(table.placeholder);
+  t.bullet = utf8::to_u32(table.bullet_flag.entry_prefix);
   for (const std::string& p : table.particles) t.particles.insert(utf8::to_u32(p));
 
   for (const auto& [key, cells] : table.digits) {
@@ -600,6 +614,10 @@ JapaneseTranslator build_japanese_translator(const JapaneseTable& table) {
     if (c < 0x80) t.exempt.set(c);
   }
 
+  const auto bullet = std::find(t.class_paths.begin(), t.class_paths.end(), "punct.jp.bullet");
+  if (bullet != t.class_paths.end()) {
+    t.bullet_class = static_cast<ClassId>(bullet - t.class_paths.begin());
+  }
   const std::size_t n = t.class_paths.size();
   t.blanks.resize(n * n);
   for (std::size_t a = 0; a < n; ++a) {

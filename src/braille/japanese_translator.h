@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -57,6 +58,8 @@ struct JapaneseTranslator {
   CellString computer_suffix;
   CellString computer_letter_flag;  // before a-j after digits inside an address
   CellString placeholder;           // a character no table covers (a blank when empty)
+  CellString bullet;                // a mark of class bullet at the start of a line, + a blank
+  std::optional<ClassId> bullet_class;  // punct.jp.bullet, when the table declares it
   std::unordered_set<std::u32string> particles;  // after letters: a blank instead of the exit
 
   std::unordered_set<char32_t> digit_cells;  // first cell of every non-empty digit entry

@@ -138,7 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"ア―？", "⠁⠀⠒⠒⠢"}, RuleCase{"A&B", "⠰⠠⠁⠀⠰⠯⠀⠰⠠⠃"},
                       RuleCase{"#5", "⠰⠩⠼⠑"}, RuleCase{"＃5", "⠰⠩⠼⠑"},
                       RuleCase{"○○サン", "⠐⠵⠐⠵⠱⠴"}, RuleCase{"〒", "⠬⠒⠐⠧⠴"},
-                      RuleCase{"1=1", "⠼⠁⠀⠃⠪⠒⠙⠀⠼⠁"}, RuleCase{"3×4", "⠼⠉⠀⠡⠫⠙⠀⠼⠙"}));
+                      RuleCase{"1=1", "⠼⠁⠀⠃⠪⠒⠙⠀⠼⠁"}, RuleCase{"3×4", "⠼⠉⠀⠡⠫⠙⠀⠼⠙"},
+                      // A mark opening a paragraph is the 第1星印; elsewhere its name.
+                      RuleCase{"★ア", "⠔⠔⠀⠁"}, RuleCase{"　※ア", "⠀⠀⠔⠔⠀⠁"},
+                      RuleCase{"ア★イ", "⠁⠀⠩⠚⠐⠮⠳⠀⠃"}));
 
 TEST(EnglishPhrases, GradeTwoOnRequest) {
   const JapaneseLine out =
