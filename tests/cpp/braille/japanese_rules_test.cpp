@@ -134,6 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Marks, Rules,
     ::testing::Values(RuleCase{"ソーカ…。", "⠺⠒⠡⠀⠂⠂⠂⠲"}, RuleCase{"ア―イ", "⠁⠀⠒⠒⠀⠃"},
+                      RuleCase{"ア……イ", "⠁⠀⠂⠂⠂⠂⠂⠂⠀⠃"},  // one long line, not two
+                      RuleCase{"ア――イ", "⠁⠀⠒⠒⠒⠒⠀⠃"},
                       RuleCase{"―ア", "⠒⠒⠀⠁"},  // a dash at the start is no indent
                       RuleCase{"ア―？", "⠁⠀⠒⠒⠢"}, RuleCase{"A&B", "⠰⠠⠁⠀⠰⠯⠀⠰⠠⠃"},
                       RuleCase{"#5", "⠰⠩⠼⠑"}, RuleCase{"＃5", "⠰⠩⠼⠑"},
