@@ -98,7 +98,10 @@ BrailleOutput translate_line(const JapaneseTranslator& japanese,
                              const ueb::EnglishTranslator& english, std::string_view line,
                              const ueb::EnglishTranslator* phrases) {
   const std::u32string chars = utf8::to_u32(line);
-  if (!contains_japanese(chars)) return translate_line_english(english, line);
+  if (!contains_japanese(chars)) {
+    ueb::EnglishLine result = ueb::translate_english_line(english, chars);
+    return make_output(line, std::move(result.braille), std::move(result.text_to_braille), true);
+  }
   return japanese_output(line, translate_japanese(japanese, chars, phrases));
 }
 

@@ -513,7 +513,7 @@ class LineWriter {
     blanks_before(JapaneseTranslator::kLatin);
     const std::size_t h = out_.size();
     const ueb::EnglishLine english =
-        ueb::translate_english_line(*english_, utf8::from_u32(c_.substr(i, end - i)));
+        ueb::translate_english_line(*english_, c_.substr(i, end - i));
     out_ += t_.phrase_prefix;
     const std::size_t base = out_.size();
     out_ += utf8::to_u32(english.braille);
