@@ -69,6 +69,19 @@ def test_no_character_vanishes_without_a_report(translator, text):
                for i in result.unwritten)
 
 
+@pytest.fixture(scope="module")
+def predictor():
+    return kotori_py.Predictor.from_bundled(7)
+
+
+@settings(max_examples=100, deadline=None)
+@given(JAPANESE_TEXT)
+def test_no_character_of_a_reading_vanishes_without_a_report(translator, predictor, text):
+    kana = predictor.predict(text).kana
+    result = translator.translate_japanese(kana)
+    assert silent_characters(kana, result) == []
+
+
 @pytest.mark.parametrize(
     "text, braille, unwritten",
     [
@@ -116,8 +129,7 @@ def test_document_language(lines, language):
     assert document_language(lines) == language
 
 
-def test_empty_pairs_come_back_in_source_order():
-    predictor = kotori_py.Predictor.from_bundled(7)
+def test_empty_pairs_come_back_in_source_order(predictor):
     assert predictor.predict("あ「」い").kana == "ア「」イ"
     assert predictor.predict("『』と“”").kana.replace(" ", "") == "『』ト“”"
 
