@@ -116,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"ナニ？ト オモッタ", "⠅⠇⠢⠀⠞⠀⠊⠾⠂⠕"},  // goes on: 1
                       RuleCase{"ア。　イ", "⠁⠲⠀⠀⠃"}, RuleCase{"ア　イ", "⠁⠀⠃"},
                       RuleCase{"ア  イ", "⠁⠀⠃"}, RuleCase{"　ア", "⠀⠀⠁"},  // an indent
-                      RuleCase{"ニチジ：ゴゴ", "⠇⠗⠐⠳⠐⠂⠀⠐⠪⠐⠪"}));
+                      RuleCase{"ニチジ：ゴゴ", "⠇⠗⠐⠳⠐⠂⠀⠐⠪⠐⠪"},
+                      RuleCase{"ア；イ", "⠁⠰⠀⠃"}));  // no cell of its own: a 読点
 
 // 8: brackets and quotation marks.
 INSTANTIATE_TEST_SUITE_P(

@@ -178,7 +178,7 @@ TEST(JapaneseTable, EmbeddedDocumentsHaveEveryEntry) {
     const char* solidus;
   };
   // The grade 1 table has the kana, marks and blank rules of the national notation rules.
-  const Expected expected[] = {{"japanese_grade1", "日本語１級", 51, 143, 142, 30, 26, "⠌"},
+  const Expected expected[] = {{"japanese_grade1", "日本語１級", 51, 143, 143, 30, 26, "⠌"},
                                {"japanese_no_conversion", "日本語無変換", 18, 77, 95, 35, 52, "⠰⠌"}};
   for (std::size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(expected[i].name);
