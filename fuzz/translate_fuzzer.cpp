@@ -34,11 +34,11 @@ const Translators& translators() {
 BrailleOutput run(std::string_view line) {
   const Translators& t = translators();
 #if KOTORI_FUZZ_ROUTE == 1
-  return kotori::braille::translate_line_japanese(t.japanese, line);
+  return kotori::braille::translate_line_japanese(t.japanese, line, &t.english);
 #elif KOTORI_FUZZ_ROUTE == 2
   return kotori::braille::translate_line_english(t.english, line);
 #else
-  return kotori::braille::translate_line(t.japanese, t.english, line);
+  return kotori::braille::translate_line(t.japanese, t.english, line, &t.english);
 #endif
 }
 
@@ -61,5 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(first <= cells, "text_to_braille within the cells");
   }
   for (std::size_t c : out.braille_to_text) check(c < chars, "braille_to_text within the text");
+  for (std::size_t i = 1; !out.is_english && i < out.text_to_braille.size(); ++i) {
+    check(out.text_to_braille[i - 1] <= out.text_to_braille[i], "text_to_braille never decreases");
+  }
+  for (std::size_t i = 0; i < out.unwritten.size(); ++i) {
+    check(out.unwritten[i] < chars && (i == 0 || out.unwritten[i - 1] < out.unwritten[i]),
+          "unwritten characters in order, inside the text");
+  }
   return 0;
 }

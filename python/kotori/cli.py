@@ -15,6 +15,7 @@ from concurrent.futures.process import BrokenProcessPool
 from . import __version__
 from .aozora import aozora_lines
 from .book import Book, layout_for
+from .document import LANGUAGES, UnwrittenReport, with_document_language
 from .language import document_language
 from .output import Output
 from .progress import Progress
@@ -39,9 +40,12 @@ reported on standard error with its line number), 2 on bad arguments or a model 
 loaded."""
 
 BRAILLE_EPILOG = """\
-Lines holding Japanese characters are read by the predictor and written as Japanese braille;
-all other lines as Unified English Braille grade 2. Usual page widths: 32 cells for Japanese,
-40 for English."""
+Each input is Japanese when at least half of its non-empty lines hold a Japanese character:
+then every line is written in Japanese braille (a line such as 3.14 or TV too), the Japanese
+characters read by the predictor, English phrases in foreign-language quotes. Otherwise lines
+are written in Unified English Braille grade 2, except those holding Japanese characters.
+A character that has no braille is written as ⠐⠾ and reported once; the exit status is then 1.
+Usual page widths: 32 cells for Japanese, 40 for English."""
 
 
 def _positive(text: str) -> int:
@@ -129,6 +133,12 @@ def build_parser() -> argparse.ArgumentParser:
     braille.add_argument("--width", type=_positive, metavar="N",
                          help="wrap at blank cells to at most N cells per line (default: no wrap; "
                          "on pages, 32 for Japanese and 40 for English)")
+    braille.add_argument("--language", choices=LANGUAGES, default="auto",
+                         help="the braille of each input: decided per input from its lines "
+                         "(auto, the default), Japanese (ja) or English (en)")
+    braille.add_argument("--english-grade", type=int, choices=(1, 2), default=1,
+                         help="English phrases inside Japanese text: uncontracted (1, the "
+                         "default) or UEB grade 2 with contractions (2)")
     pages = braille.add_argument_group("pages")
     pages.add_argument("--lines-per-page", type=_positive, metavar="N",
                        help="lay the braille out on pages of N lines, a form feed between pages "
@@ -182,6 +192,7 @@ def settings_from(parser: argparse.ArgumentParser, args: argparse.Namespace) -> 
         brf=args.command == "braille" and args.format == "brf",
         width=args.width if args.command == "braille" else None,
         user_dict=tuple(load_user_dict(args.user_dict).entries.items()) if args.user_dict else (),
+        english_grade=args.english_grade if args.command == "braille" else 1,
     )
 
 
@@ -197,7 +208,8 @@ def _book(args: argparse.Namespace, settings: Settings, lines: Iterator[Line],
     if args.lines_per_page is not None or args.format == "pef":
         head = list(itertools.islice(lines, LANGUAGE_SAMPLE_LINES))
         lines = itertools.chain(head, lines)
-        language = document_language(line.text for line in head if line.text)
+        language = args.language if args.language != "auto" else document_language(
+            line.text for line in head if line.text)
         layout = layout_for(language, args.width, args.lines_per_page, not args.no_page_numbers)
         settings = dataclasses.replace(settings, width=layout.width)
     title = args.title
@@ -219,6 +231,7 @@ class _Session:
         self.page = page  # review: lines go to the page, written whole at the end
         self.skipped = False
         self.book: Book | None = None
+        self.unwritten = UnwrittenReport()
 
     def report(self, message: str) -> None:
         if self.progress is not None:
@@ -229,10 +242,12 @@ class _Session:
         self.skipped = True
         self.report(message)
 
-    def emit(self, line: Line, output: str, problem: str | None) -> None:
+    def emit(self, line: Line, output: str, problem: str | None, unwritten: str = "") -> None:
         problem = line.problem or problem
         if problem is not None:
             self.report_skip(f"{line.name}:{line.number}: {problem}; line left empty")
+        for message in self.unwritten.new_messages(line, unwritten):
+            self.report_skip(message)
         if self.page is not None:
             self.page.add(line, output, problem)
         elif self.book is not None:
@@ -276,6 +291,8 @@ def main(argv: list[str] | None = None) -> int:
         lines = read_inputs(args.files, session.report_skip, args.encoding, session.report)
         titles: dict[str, str] = {}
         lines = aozora_lines(lines, args.aozora, titles)
+        if args.command == "braille":
+            lines = with_document_language(lines, args.language)
         settings, lines, session.book = _book(args, settings, lines, titles, output.write)
         run(lines, settings, args.jobs, session.emit)
         if session.book is not None:

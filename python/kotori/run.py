@@ -32,7 +32,7 @@ def batches(lines: Iterable[Line]) -> Iterator[list[Line]]:
         yield batch
 
 
-Emit = Callable[[Line, str, str | None], None]
+Emit = Callable[[Line, str, str | None, str], None]
 
 
 class Stopped(KeyboardInterrupt):
@@ -72,13 +72,13 @@ def _stop_signals_held():
         signal.pthread_sigmask(signal.SIG_SETMASK, previous)
 
 
-def _texts(batch: list[Line]) -> list[str | None]:
-    return [line.text for line in batch]
+def _texts(batch: list[Line]) -> list[tuple[str | None, str | None]]:
+    return [(line.text, line.language) for line in batch]
 
 
 def _emit_batch(batch: list[Line], results, emit: Emit) -> None:
-    for line, (output, problem) in zip(batch, results):
-        emit(line, output, problem)
+    for line, (output, problem, unwritten) in zip(batch, results):
+        emit(line, output, problem, unwritten)
 
 
 def run(lines: Iterable[Line], settings: Settings, jobs: int, emit: Emit) -> None:

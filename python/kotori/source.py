@@ -40,6 +40,7 @@ class Line:
     ending: str  # "\n", "\r\n", "\r", or "" for a last line without a line break
     problem: str | None = None
     new_page: bool = False  # on pages, the line starts a new one (an Aozora Bunko 改ページ)
+    language: str | None = None  # braille: "ja" or "en" for the whole document; None per line
 
 
 class DecodeError(ValueError):

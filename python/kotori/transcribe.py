@@ -7,6 +7,7 @@ import signal
 from dataclasses import dataclass
 
 from . import brf
+from .language import contains_japanese
 from .review import line_record
 from .userdict import UserDict, fixed_reading
 from .wrap import sign_boundaries, wrap_cells
@@ -37,6 +38,7 @@ class Settings:
     brf: bool = False
     width: int | None = None
     user_dict: tuple[tuple[str, str], ...] = ()  # (surface, reading) pairs, already checked
+    english_grade: int = 1  # braille: grade of English phrases inside Japanese text
 
 
 class SetupError(Exception):
@@ -142,13 +144,14 @@ class Transcriber:
         spans = self._user_dict.spans(text) if self._user_dict else None
         return fixed_reading(result, spans) if spans else result
 
-    def line(self, text: str) -> str:
-        """The output for one input line (several lines joined by "\\n" when wrapped)."""
+    def line(self, text: str, language: str | None = None) -> tuple[str, str]:
+        """The output for one input line (several lines joined by "\\n" when wrapped), and the
+        characters of it that were written as the braille placeholder."""
         if self.settings.command == "read":
-            return self.reading(text)
+            return self.reading(text), ""
         if self.settings.command == "review":
-            return line_record(self, text)
-        return self.braille(text)
+            return line_record(self, text), ""
+        return self.braille(text, language)
 
     def reading(self, text: str) -> str:
         if not text:
@@ -159,14 +162,21 @@ class Transcriber:
             return marked_reading(result, s.mark_below, s.segmented)
         return result.segmented if s.segmented else result.kana
 
-    def braille(self, text: str) -> str:
+    def braille(self, text: str, language: str | None = None) -> tuple[str, str]:
+        """`language` "ja" writes the line in Japanese braille; "en" or None decide by the line,
+        since English braille cannot write a line holding Japanese characters."""
         if not text:
-            return ""
+            return "", ""
         translator = self.translator()
-        result = translator.translate(text)
-        if result.language == "japanese":
-            kana = self.predict(text).kana
-            result = translator.translate_japanese(kana)
+        unwritten = ""
+        japanese = contains_japanese(text)
+        if japanese or language == "ja":
+            # Only Japanese characters need reading; the rest goes to the translator as it is.
+            kana = self.predict(text).kana if japanese else text
+            result = translator.translate_japanese(kana, english_grade=self.settings.english_grade)
+            unwritten = "".join(kana[i] for i in result.unwritten)
+        else:
+            result = translator.translate_english(text)
         cells = result.braille
         s = self.settings
         if s.width:
@@ -178,7 +188,7 @@ class Transcriber:
                 parts = [brf.cells_to_brf(part) for part in parts]
             except brf.BrfError as error:
                 raise LineError(str(error)) from None
-        return "\n".join(parts)
+        return "\n".join(parts), unwritten
 
 
 # One transcriber per worker process, built by `init_worker`.
@@ -194,22 +204,24 @@ def init_worker(settings: Settings) -> None:
     _worker = Transcriber(settings)
 
 
-def run_batch(texts: list[str | None], transcriber: Transcriber | None = None):
-    """Transcribes a batch of lines; None stands for a line that was not decoded.
+def run_batch(lines: list[tuple[str | None, str | None]], transcriber: Transcriber | None = None):
+    """Transcribes a batch of (text, language) lines; a text of None stands for a line that
+    was not decoded, a language of None for one decided by the line itself.
 
-    Returns one (output, problem) pair per line. A model that cannot be loaded raises
-    SetupError, since no later line could be transcribed either.
+    Returns one (output, problem, unwritten characters) triple per line. A model that cannot
+    be loaded raises SetupError, since no later line could be transcribed either.
     """
     transcriber = transcriber or _worker
-    results: list[tuple[str, str | None]] = []
-    for text in texts:
+    results: list[tuple[str, str | None, str]] = []
+    for text, language in lines:
         if text is None:
-            results.append(("", None))
+            results.append(("", None, ""))
             continue
         try:
-            results.append((transcriber.line(text), None))
+            output, unwritten = transcriber.line(text, language)
+            results.append((output, None, unwritten))
         except SetupError:
             raise
         except Exception as error:  # one bad line must not end the run
-            results.append(("", str(error) or type(error).__name__))
+            results.append(("", str(error) or type(error).__name__, ""))
     return results

@@ -69,6 +69,14 @@ struct JapaneseTable {
   StringMap<PunctCells> punct_latin;
   StringMap<std::string> digits;
   StringMap<std::string> letters;
+  FlagCells foreign_phrase_flag;            // empty entry prefix: no phrase detection
+  FlagCells computer_flag;                  // empty entry prefix: no address detection
+  FlagCells bullet_flag;                    // a "bullet" mark starting a line: entry prefix
+  StringMap<std::string> number_within;     // between digits, the number stays open
+  StringMap<std::string> number_between;    // between digits, a new number follows
+  StringMap<std::string> computer_symbols;  // symbols inside an address
+  std::string placeholder;                  // a character no table covers; empty: a blank
+  std::vector<std::string> particles;       // kana words written after a blank, not ⠤
 };
 
 // One compiled table document of either kind.

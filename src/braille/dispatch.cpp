@@ -49,6 +49,13 @@ bool contains_japanese(std::string_view line) {
   return false;
 }
 
+bool contains_japanese(std::u32string_view line) {
+  for (const char32_t c : line) {
+    if (is_japanese(c)) return true;
+  }
+  return false;
+}
+
 std::vector<std::size_t> build_inverse_map(const std::vector<std::size_t>& text_to_braille,
                                            std::size_t cells) {
   constexpr std::size_t kUnset = std::numeric_limits<std::size_t>::max();
@@ -65,9 +72,20 @@ std::vector<std::size_t> build_inverse_map(const std::vector<std::size_t>& text_
   return out;
 }
 
-BrailleOutput translate_line_japanese(const JapaneseTranslator& japanese, std::string_view line) {
-  JapaneseLine result = translate_japanese(japanese, line);
-  return make_output(line, std::move(result.braille), std::move(result.text_to_braille), false);
+namespace {
+
+BrailleOutput japanese_output(std::string_view line, JapaneseLine result) {
+  BrailleOutput out =
+      make_output(line, std::move(result.braille), std::move(result.text_to_braille), false);
+  out.unwritten = std::move(result.unwritten);
+  return out;
+}
+
+}  // namespace
+
+BrailleOutput translate_line_japanese(const JapaneseTranslator& japanese, std::string_view line,
+                                      const ueb::EnglishTranslator* phrases) {
+  return japanese_output(line, translate_japanese(japanese, line, phrases));
 }
 
 BrailleOutput translate_line_english(const ueb::EnglishTranslator& english,
@@ -77,9 +95,14 @@ BrailleOutput translate_line_english(const ueb::EnglishTranslator& english,
 }
 
 BrailleOutput translate_line(const JapaneseTranslator& japanese,
-                             const ueb::EnglishTranslator& english, std::string_view line) {
-  return contains_japanese(line) ? translate_line_japanese(japanese, line)
-                                 : translate_line_english(english, line);
+                             const ueb::EnglishTranslator& english, std::string_view line,
+                             const ueb::EnglishTranslator* phrases) {
+  const std::u32string chars = utf8::to_u32(line);
+  if (!contains_japanese(chars)) {
+    ueb::EnglishLine result = ueb::translate_english_line(english, chars);
+    return make_output(line, std::move(result.braille), std::move(result.text_to_braille), true);
+  }
+  return japanese_output(line, translate_japanese(japanese, chars, phrases));
 }
 
 }  // namespace kotori::braille

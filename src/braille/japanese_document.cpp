@@ -75,12 +75,14 @@ Parsed<std::vector<std::string>> optional_list(const toml::table& t, std::string
   return out;
 }
 
-// A table of key -> cell string.
+// A table of key -> cell string; an optional one that is absent is empty.
 Parsed<std::vector<std::pair<std::string, std::string>>> cell_map(const toml::table& parent,
                                                                    std::string_view key,
-                                                                   std::string_view path) {
-  auto table = sub_table(parent, key, path, true);
+                                                                   std::string_view path,
+                                                                   bool required = true) {
+  auto table = sub_table(parent, key, path, required);
   if (!table) return std::unexpected(table.error());
+  if (*table == nullptr) return std::vector<std::pair<std::string, std::string>>{};
   const std::string where = join(path, key);
   std::vector<std::pair<std::string, std::string>> out;
   for (const auto& [k, v] : **table) {
@@ -132,9 +134,10 @@ Parsed<std::vector<std::pair<std::string, PunctEntry>>> punct_map(const toml::ta
   return out;
 }
 
-Parsed<FlagDef> flag_def(const toml::table& flags, std::string_view key) {
-  auto t = sub_table(flags, key, "flags", true);
+Parsed<FlagDef> flag_def(const toml::table& flags, std::string_view key, bool required = true) {
+  auto t = sub_table(flags, key, "flags", required);
   if (!t) return std::unexpected(t.error());
+  if (*t == nullptr) return FlagDef{};
   const std::string where = join("flags", key);
   FlagDef def;
   auto entry = optional_string(**t, "entry_prefix", where);
@@ -162,8 +165,15 @@ Parsed<RawFlags> raw_flags(const toml::table& root) {
   if (!entry) return std::unexpected(entry.error());
   auto twice = optional_string(**capital, "double_entry_prefix", "flags.capital");
   if (!twice) return std::unexpected(twice.error());
+  auto phrase = flag_def(**flags, "foreign_phrase", false);
+  if (!phrase) return std::unexpected(phrase.error());
+  auto computer = flag_def(**flags, "computer", false);
+  if (!computer) return std::unexpected(computer.error());
+  auto bullet = flag_def(**flags, "bullet", false);
+  if (!bullet) return std::unexpected(bullet.error());
   return RawFlags{std::move(*digit), std::move(*foreign),
-                  CapitalFlagDef{std::move(*entry), std::move(*twice)}};
+                  CapitalFlagDef{std::move(*entry), std::move(*twice)}, std::move(*phrase),
+                  std::move(*computer), std::move(*bullet)};
 }
 
 Parsed<std::optional<RawMetadata>> raw_metadata(const toml::table& root) {
@@ -209,6 +219,25 @@ Parsed<RawTable> raw_table(const toml::table& root) {
   if (!letters) return std::unexpected(letters.error());
   out.digit = std::move(*digit);
   out.latin = std::move(*letters);
+
+  auto number = sub_table(**table, "number", "table", false);
+  if (!number) return std::unexpected(number.error());
+  if (*number != nullptr) {
+    auto within = cell_map(**number, "within", "table.number", false);
+    if (!within) return std::unexpected(within.error());
+    auto between = cell_map(**number, "between", "table.number", false);
+    if (!between) return std::unexpected(between.error());
+    out.number = {std::move(*within), std::move(*between)};
+  }
+  auto computer = cell_map(**table, "computer", "table", false);
+  if (!computer) return std::unexpected(computer.error());
+  out.computer = std::move(*computer);
+  auto placeholder = optional_string(**table, "placeholder", "table");
+  if (!placeholder) return std::unexpected(placeholder.error());
+  out.placeholder = std::move(*placeholder);
+  auto particles = optional_list(**table, "particles", "table");
+  if (!particles) return std::unexpected(particles.error());
+  out.particles = std::move(*particles);
   return out;
 }
 

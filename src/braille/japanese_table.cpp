@@ -145,6 +145,14 @@ std::expected<BrailleTable, BrailleTableError> compile_japanese_table(std::strin
   table.kana_single = to_map(raw.table.kana.single);
   table.digits = to_map(raw.table.digit);
   table.letters = to_map(raw.table.latin);
+  table.foreign_phrase_flag = to_flag(raw.flags.foreign_phrase);
+  table.computer_flag = to_flag(raw.flags.computer);
+  table.bullet_flag = to_flag(raw.flags.bullet);
+  table.number_within = to_map(raw.table.number.within);
+  table.number_between = to_map(raw.table.number.between);
+  table.computer_symbols = to_map(raw.table.computer);
+  table.placeholder = std::move(raw.table.placeholder);
+  table.particles = std::move(raw.table.particles);
   return BrailleTable{std::move(table)};
 }
 

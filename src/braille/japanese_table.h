@@ -36,6 +36,9 @@ struct RawFlags {
   FlagDef digit;
   FlagDef foreign_word;
   CapitalFlagDef capital;
+  FlagDef foreign_phrase;  // optional: encloses an English phrase
+  FlagDef computer;        // optional: encloses a web or e-mail address
+  FlagDef bullet;          // optional: a mark of class "bullet" starting a line
 };
 
 // A plain cell string, or { braille = ..., class = ... }.
@@ -55,11 +58,21 @@ struct RawKana {
   std::vector<std::pair<std::string, std::string>> single;
 };
 
+// Marks between two digits: `within` keeps the number open, `between` starts a new one.
+struct RawNumber {
+  std::vector<std::pair<std::string, std::string>> within;
+  std::vector<std::pair<std::string, std::string>> between;
+};
+
 struct RawTable {
   RawKana kana;
   RawPunct punct;
   std::vector<std::pair<std::string, std::string>> digit;
   std::vector<std::pair<std::string, std::string>> latin;
+  RawNumber number;                                           // optional
+  std::vector<std::pair<std::string, std::string>> computer;  // optional
+  std::string placeholder;  // optional: the cells of a character no table covers
+  std::vector<std::string> particles;  // optional: kana words set off by a blank after letters
 };
 
 struct RawBrailleFile {

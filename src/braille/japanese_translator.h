@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 
 #include "braille/braille_table.h"
 #include "braille/table_error.h"
+#include "braille/ueb/ueb_table.h"
 
 namespace kotori::braille {
 
@@ -40,6 +42,9 @@ struct JapaneseTranslator {
   std::unordered_map<char32_t, Punct> punct_latin;
   std::unordered_map<char32_t, CellString> digits;
   std::unordered_map<char32_t, CellString> letters;
+  std::unordered_map<char32_t, CellString> number_within;   // between digits, number stays open
+  std::unordered_map<char32_t, CellString> number_between;  // between digits, new number after
+  std::unordered_map<char32_t, CellString> computer_symbols;
 
   CellString digit_prefix;
   CellString digit_explicit_exit;
@@ -47,6 +52,15 @@ struct JapaneseTranslator {
   CellString foreign_exit;
   CellString capital_prefix;
   CellString capital_double_prefix;
+  CellString phrase_prefix;  // empty: English phrases are not enclosed
+  CellString phrase_suffix;
+  CellString computer_prefix;  // empty: addresses are not recognised
+  CellString computer_suffix;
+  CellString computer_letter_flag;  // before a-j after digits inside an address
+  CellString placeholder;           // a character no table covers (a blank when empty)
+  CellString bullet;                // a mark of class bullet at the start of a line, + a blank
+  std::optional<ClassId> bullet_class;  // punct.jp.bullet, when the table declares it
+  std::unordered_set<std::u32string> particles;  // after letters: a blank instead of the exit
 
   std::unordered_set<char32_t> digit_cells;  // first cell of every non-empty digit entry
   std::bitset<128> exempt;                   // ASCII characters that keep a number open
@@ -65,6 +79,7 @@ struct JapaneseTranslator {
 struct JapaneseLine {
   std::string braille;                       // UTF-8, one braille pattern per cell
   std::vector<std::size_t> text_to_braille;  // per input character: index of its first cell
+  std::vector<std::size_t> unwritten;        // input characters written as the placeholder
 };
 
 JapaneseTranslator build_japanese_translator(const JapaneseTable& table);
@@ -73,8 +88,13 @@ JapaneseTranslator build_japanese_translator(const JapaneseTable& table);
 std::expected<JapaneseTranslator, BrailleTableError> build_japanese_translator(
     const BrailleTable& table);
 
-// Never fails: a character no map covers becomes one blank cell.
-JapaneseLine translate_japanese(const JapaneseTranslator& translator, std::string_view line);
+// Never fails: a character no map covers becomes the table's placeholder and is listed in
+// `unwritten`. English phrases (two or more words) go to `english` inside the phrase signs;
+// without it each word is written as Latin letters.
+JapaneseLine translate_japanese(const JapaneseTranslator& translator, std::u32string_view line,
+                                const ueb::EnglishTranslator* english = nullptr);
+JapaneseLine translate_japanese(const JapaneseTranslator& translator, std::string_view line,
+                                const ueb::EnglishTranslator* english = nullptr);
 
 // Blank cells the rules ask for between `previous` and `next` (class paths): the most specific
 // matching rule wins, then the largest count; 0 when none matches.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <string_view>
 
 #include "common/utf8.h"
 
@@ -68,6 +70,29 @@ char32_t compose(char32_t kana, char32_t mark) {
   return it != kPairs.end() && it->kana == kana && it->mark == mark ? it->composed : 0;
 }
 
+// U+00C0..U+024F: the base letter of each Latin letter that decomposes into an ASCII letter
+// and combining marks ("." for the others).
+constexpr std::string_view kAccentedBase =
+    "AAAAAA.CEEEEIIII.NOOOOO..UUUUY..aaaaaa.ceeeeiiii.nooooo..uuuuy.y"
+    "AaAaAaCcCcCcCcDd..EeEeEeEeEeGgGgGgGgHh..IiIiIiIiI...JjKk.LlLlLl."
+    "...NnNnNn...OoOoOo..RrRrRrSsSsSsSsTtTt..UuUuUuUuUuUuWwYyYZzZzZz."
+    "................................Oo.............Uu..............."
+    ".............AaIiOoUuUuUuUuUu.AaAa....GgKkOoOo..j...Gg..NnAa...."
+    "AaAaEeEeIiIiOoOoRrRrUuUuSsTt..Hh......AaEeOoOoOoOoYy............"
+    "................";
+static_assert(kAccentedBase.size() == 0x250 - 0xC0);
+
+constexpr char32_t kCombiningVoiced = U'\x3099';
+constexpr char32_t kCombiningSemiVoiced = U'\x309A';
+
+bool is_combining_latin_mark(char32_t c) { return c >= U'\x0300' && c <= U'\x036F'; }
+
+// Hiragana as katakana (the tables hold katakana only); other characters unchanged.
+char32_t to_katakana(char32_t c) {
+  if ((c >= U'\x3041' && c <= U'\x3096') || c == U'\x309D' || c == U'\x309E') return c + 0x60;
+  return c;
+}
+
 bool is_full_width_alnum(char32_t c) {
   return (c >= U'\xFF10' && c <= U'\xFF19') || (c >= U'\xFF21' && c <= U'\xFF3A') ||
          (c >= U'\xFF41' && c <= U'\xFF5A');
@@ -75,32 +100,74 @@ bool is_full_width_alnum(char32_t c) {
 
 }  // namespace
 
-void normalize_width(std::string_view line, WidthNormalized& out) {
+char32_t compose_voicing(char32_t kana, char32_t mark) {
+  static constexpr char32_t kHaRow[] = {U'ハ', U'ヒ', U'フ', U'ヘ', U'ホ'};
+  const bool ha_row = std::find(std::begin(kHaRow), std::end(kHaRow), kana) != std::end(kHaRow);
+  if (mark == kCombiningSemiVoiced) return ha_row ? kana + 2 : 0;
+  if (mark != kCombiningVoiced) return 0;
+  switch (kana) {
+    case U'ウ': return U'ヴ';
+    case U'ワ': return U'ヷ';
+    case U'ヰ': return U'ヸ';
+    case U'ヱ': return U'ヹ';
+    case U'ヲ': return U'ヺ';
+    case U'ヽ': return U'ヾ';
+    default: break;
+  }
+  // カ to ト: the voiced form follows each plain one (ッ sits between チ and ツ).
+  static constexpr char32_t kVoiceable[] = {U'カ', U'キ', U'ク', U'ケ', U'コ', U'サ', U'シ',
+                                            U'ス', U'セ', U'ソ', U'タ', U'チ', U'ツ', U'テ', U'ト'};
+  const bool voiceable =
+      std::find(std::begin(kVoiceable), std::end(kVoiceable), kana) != std::end(kVoiceable);
+  return voiceable || ha_row ? kana + 1 : 0;
+}
+
+void normalize_width(std::u32string_view line, WidthNormalized& out) {
   out.chars.clear();
   out.counts.clear();
   out.chars.reserve(line.size());
   out.counts.reserve(line.size());
   std::size_t pos = 0;
   while (pos < line.size()) {
-    const char32_t c = utf8::decode(line, pos);
+    const char32_t c = line[pos++];
     if (pos < line.size()) {
-      std::size_t after = pos;
-      if (const char32_t composed = compose(c, utf8::decode(line, after))) {
+      if (const char32_t composed = compose(c, line[pos])) {
         out.chars.push_back(composed);
         out.counts.push_back(2);
-        pos = after;
+        ++pos;
         continue;
       }
     }
-    char32_t mapped = c;
+    char32_t mapped = to_katakana(c);
     if (c >= kHalfWidthFirst && c <= kHalfWidthLast) {
       mapped = kSingles[c - kHalfWidthFirst];
     } else if (is_full_width_alnum(c)) {
       mapped = c - 0xFEE0;
+    } else if (c == kCombiningVoiced || c == kCombiningSemiVoiced) {
+      mapped = c + 2;  // standing alone: the spacing marks U+309B, U+309C
+    } else if (c >= 0xC0 && c < 0x250 && kAccentedBase[c - 0xC0] != '.') {
+      mapped = static_cast<char32_t>(kAccentedBase[c - 0xC0]);
+    }
+    // A combining mark joins the character before it: a voicing mark composes with its kana,
+    // an accent on a Latin letter is dropped with the letter kept.
+    if (!out.chars.empty() && out.counts.back() < 255) {
+      char32_t& last = out.chars.back();
+      const char32_t voiced = compose_voicing(last, c);
+      const bool accent = is_combining_latin_mark(c) && last < 0x80 &&
+                          ((last | 0x20) >= U'a' && (last | 0x20) <= U'z');
+      if (voiced != 0 || accent) {
+        if (voiced != 0) last = voiced;
+        ++out.counts.back();
+        continue;
+      }
     }
     out.chars.push_back(mapped);
     out.counts.push_back(1);
   }
+}
+
+void normalize_width(std::string_view line, WidthNormalized& out) {
+  normalize_width(utf8::to_u32(line), out);
 }
 
 WidthNormalized normalize_width(std::string_view line) {

@@ -19,10 +19,10 @@ struct ContentChar {
   bool separator_after = false;  // a separator lies between it and the next content char
 };
 
-// Where a splice goes: slot 0 the front list, 1 before content char `target`, 2 behind it,
-// 3 the end list.
+// A splice goes into a gap between content chars: gap g lies before content char g (gap 0 is
+// the front, gap n the end).
 struct Attachment {
-  std::uint64_t key = 0;  // (target + 1) * 4 + slot: the order of writing
+  std::uint64_t gap = 0;
   std::uint32_t splice = 0;
 };
 
@@ -92,46 +92,50 @@ Reading merge_splices(const Reading& reading, Splices& splices, std::string_view
   attached.reserve(splices.items.size());
   for (std::uint32_t k = 0; k < splices.items.size(); ++k) {
     const Splices::Item& item = splices.items[k];
-    std::uint64_t key;
+    std::uint64_t gap;
     if (item.opening) {
-      const auto it = std::upper_bound(prefix_max.begin(), prefix_max.end(), item.position);
-      const std::uint64_t j = it - prefix_max.begin();
-      key = j == n ? (n + 1) * 4 + 3 : (j + 1) * 4 + 1;
+      // Before the first content char whose source is greater.
+      gap = std::upper_bound(prefix_max.begin(), prefix_max.end(), item.position) -
+            prefix_max.begin();
     } else {
-      // suffix_min is non-decreasing: the last j with suffix_min[j] < position.
-      const auto it = std::lower_bound(suffix_min.begin(), suffix_min.end(), item.position);
-      const std::uint64_t count = it - suffix_min.begin();
-      key = count == 0 ? 0 : count * 4 + 2;
+      // Behind the last content char whose source is smaller (suffix_min is non-decreasing).
+      gap = std::lower_bound(suffix_min.begin(), suffix_min.end(), item.position) -
+            suffix_min.begin();
     }
-    attached.push_back({key, k});
+    attached.push_back({gap, k});
   }
+  // Splices of one gap keep their source order (the items are sorted by position), so an
+  // empty pair such as 「」 stays open-then-close.
   std::stable_sort(attached.begin(), attached.end(),
-                   [](const Attachment& a, const Attachment& b) { return a.key < b.key; });
+                   [](const Attachment& a, const Attachment& b) { return a.gap < b.gap; });
 
+  // A gap's splices up to its first opening one belong behind the content char before the
+  // gap; the rest, from that opening one on, in front of the content char after it, so a
+  // separator blank goes between the two parts.
   std::size_t next = 0;
-  const auto write_attached = [&](std::uint64_t key, std::uint32_t* last_source) {
-    for (; next < attached.size() && attached[next].key == key; ++next) {
+  const auto write_gap = [&](std::uint64_t gap, bool behind, std::uint32_t* last_source) {
+    for (; next < attached.size() && attached[next].gap == gap; ++next) {
       const Splices::Item& item = splices.items[attached[next].splice];
+      if (behind && item.opening) return;
       write_splice(out, splices, item);
       if (last_source != nullptr && item.end > item.begin) {
         *last_source = splices.bytes.kana_to_source[item.end - 1];
       }
     }
   };
-  write_attached(0, nullptr);
   for (std::size_t j = 0; j < n; ++j) {
     const ContentChar& c = content[j];
-    write_attached((j + 1) * 4 + 1, nullptr);
+    write_gap(j, false, nullptr);
     out.kana.append(reading.kana, c.begin, c.end - c.begin);
     out.confidence.insert(out.confidence.end(), reading.confidence.begin() + c.begin,
                           reading.confidence.begin() + c.end);
     out.kana_to_source.insert(out.kana_to_source.end(), reading.kana_to_source.begin() + c.begin,
                               reading.kana_to_source.begin() + c.end);
     std::uint32_t blank_source = c.source;
-    write_attached((j + 1) * 4 + 2, &blank_source);
+    write_gap(j + 1, true, &blank_source);
     if (c.separator_after && j + 1 < n) out.append(" ", blank_source, 1.0f);
   }
-  write_attached((n + 1) * 4 + 3, nullptr);
+  write_gap(n, false, nullptr);
   return out;
 }
 

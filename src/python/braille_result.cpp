@@ -32,6 +32,10 @@ PyObject* get_braille_to_text(PyObject* self, void*) {
   return new_int_list(output_of(self).braille_to_text);
 }
 
+PyObject* get_unwritten(PyObject* self, void*) {
+  return new_int_list(output_of(self).unwritten);
+}
+
 PyObject* result_repr(PyObject* self) {
   const auto& output = output_of(self);
   return new_str("BrailleResult(language=" + debug_quote(language_of(output)) +
@@ -51,6 +55,8 @@ PyGetSetDef result_getters[] = {
      "テキスト文字インデックス → 点字先頭セルインデックス", nullptr},
     {"braille_to_text", get_braille_to_text, nullptr,
      "点字セルインデックス → テキスト文字インデックス", nullptr},
+    {"unwritten", get_unwritten, nullptr,
+     "点字にできず代替記号（⠐⠾）で書いた文字のインデックス（日本語経路のみ）", nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -93,22 +93,26 @@ class BrailleTranslator:
     """
 
     def __new__(cls) -> BrailleTranslator: ...
-    def translate(self, text: str) -> BrailleResult:
+    def translate(self, text: str, *, english_grade: int = 1) -> BrailleResult:
         """The braille of a line, routed by its language: a line holding a Japanese character goes
         to the Japanese translator (it expects kana: read kanji with `Predictor` first), any other
-        line (the empty line too) to the English one.
+        line (the empty line too) to the English one. `english_grade` (1 or 2) is the grade of
+        English phrases inside Japanese text.
 
         Raises:
             TypeError: `text` is not a str.
             UnicodeEncodeError: `text` holds a lone surrogate.
+            ValueError: `english_grade` is not 1 or 2.
         """
-    def translate_japanese(self, kana: str) -> BrailleResult:
+    def translate_japanese(self, kana: str, *, english_grade: int = 1) -> BrailleResult:
         """The Japanese braille of `kana`, whatever its language; Latin letters after the foreign
-        letter indicator.
+        letter indicator, English phrases in UEB of `english_grade` (1 or 2) between the foreign
+        phrase signs.
 
         Raises:
             TypeError: `kana` is not a str.
             UnicodeEncodeError: `kana` holds a lone surrogate.
+            ValueError: `english_grade` is not 1 or 2.
         """
     def translate_english(self, text: str) -> BrailleResult:
         """The Unified English Braille grade 2 of `text`, whatever its language.
@@ -142,3 +146,7 @@ class BrailleResult:
     @property
     def braille_to_text(self) -> list[int]:
         """For each cell of `braille`, the index of the `text` character it belongs to."""
+    @property
+    def unwritten(self) -> list[int]:
+        """Indices of the `text` characters that have no braille and were written as the
+        placeholder ⠐⠾ (Japanese route only; empty for English)."""

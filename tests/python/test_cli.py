@@ -12,6 +12,7 @@ import pytest
 kotori_py = pytest.importorskip("kotori_py")
 
 from kotori.brf import DOTS_BY_CHARACTER, BrfError, cells_to_brf  # noqa: E402
+from kotori.language import contains_japanese, document_language  # noqa: E402
 from kotori.progress import Progress  # noqa: E402
 from kotori.transcribe import marked_reading  # noqa: E402
 from kotori.wrap import wrap_cells  # noqa: E402
@@ -42,13 +43,21 @@ def ref(model):
     predictor = kotori_py.Predictor(model)
     translator = kotori_py.BrailleTranslator()
 
-    def braille(line):
-        judged = translator.translate(line)
-        if judged.language == "japanese":
-            return translator.translate_japanese(predictor.predict(line).kana).braille
-        return judged.braille
+    def braille(line, language=None):
+        """The line alone, or in a document of `language` ("ja": Japanese braille even for a
+        line without Japanese characters)."""
+        japanese = contains_japanese(line)
+        if japanese or language == "ja":
+            kana = predictor.predict(line).kana if japanese else line
+            return translator.translate_japanese(kana).braille
+        return translator.translate_english(line).braille
 
-    return SimpleNamespace(predictor=predictor, translator=translator, braille=braille)
+    def document(lines):
+        language = document_language(lines)
+        return [braille(line, language) for line in lines]
+
+    return SimpleNamespace(predictor=predictor, translator=translator, braille=braille,
+                           document=document)
 
 
 def write_lines(path, lines):
@@ -69,7 +78,7 @@ def test_braille_of_a_file_line_by_line(tmp_path, model, ref, lines):
     done = kotori("braille", "--model", model, write_lines(tmp_path / "in.txt", lines))
     assert done.returncode == 0, done.stderr
     assert done.stderr == b""
-    assert out_lines(done) == [ref.braille(line) for line in lines]
+    assert out_lines(done) == ref.document(lines)
 
 
 def test_stdin_and_dash_give_what_the_file_gives(tmp_path, model):
@@ -209,7 +218,9 @@ def test_an_undecodable_file_is_reported_once_and_the_others_are_read(tmp_path, 
     good = write_lines(tmp_path / "good.txt", ["吾輩は猫である。", "third line"])
     done = kotori("braille", "--model", model, "--jobs", jobs, bad, good)
     assert done.returncode == 1
-    assert out_lines(done) == [ref.braille("吾輩は猫である。"), ref.braille("third line")]
+    # Half the lines of good.txt are Japanese: the document is, and so is the braille of its
+    # English line.
+    assert out_lines(done) == [ref.braille("吾輩は猫である。"), ref.braille("third line", "ja")]
     message = done.stderr.decode()
     assert f"{bad}: " in message and "UTF-8" in message and "skipped" in message
     assert message.count("\n") == 1
@@ -238,7 +249,8 @@ def test_output_file_may_replace_its_input(tmp_path, model, ref):
     elsewhere = folder / "out.txt"
     done = kotori("braille", "--model", model, "--output", elsewhere, path)
     assert done.returncode == 0 and done.stdout == b""
-    assert elsewhere.read_text(encoding="utf-8") == f"{ref.braille('ねこ')}\n{ref.braille('cat')}\n"
+    assert elsewhere.read_text(encoding="utf-8") == "".join(
+        cells + "\n" for cells in ref.document(["ねこ", "cat"]))
     done = kotori("braille", "--model", model, "-o", path, path)
     assert done.returncode == 0
     assert path.read_bytes() == elsewhere.read_bytes()

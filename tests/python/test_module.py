@@ -48,9 +48,9 @@ def test_module_holds_exactly_the_four_classes_in_order():
          "($cls, window=7, *, single_char_dict=None, numeric_threshold=0.5)", FROM_BUNDLED_DOC),
         (kotori_py.Predictor.predict, "($self, text)", "テキストをカナに変換する。"),
         (kotori_py.BrailleTranslator, "()", TRANSLATOR_DOC),
-        (kotori_py.BrailleTranslator.translate, "($self, text)",
+        (kotori_py.BrailleTranslator.translate, "($self, text, *, english_grade=1)",
          "1行を言語判定して点字に変換する（日本語=かな / 英語=UEB）。"),
-        (kotori_py.BrailleTranslator.translate_japanese, "($self, kana)",
+        (kotori_py.BrailleTranslator.translate_japanese, "($self, kana, *, english_grade=1)",
          "言語判定せず、必ず日本語として点訳する（英字は外字符 ⠰ ＋無縮約）。"),
         (kotori_py.BrailleTranslator.translate_english, "($self, text)",
          "言語判定せず、必ず英語（UEB）として点訳する。"),
@@ -84,7 +84,8 @@ def test_signatures_are_usable_by_inspect():
           "text": "点訳したテキスト（日本語=かな / 英語=英文）",
           "braille": "変換後の点字文字列",
           "text_to_braille": "テキスト文字インデックス → 点字先頭セルインデックス",
-          "braille_to_text": "点字セルインデックス → テキスト文字インデックス"}),
+          "braille_to_text": "点字セルインデックス → テキスト文字インデックス",
+          "unwritten": "点字にできず代替記号（⠐⠾）で書いた文字のインデックス（日本語経路のみ）"}),
     ],
 )
 def test_result_getters_in_order_with_docstrings(cls, getters):

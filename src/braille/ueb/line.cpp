@@ -48,7 +48,10 @@ void write_other(const EnglishTranslator& t, std::u32string_view line, std::size
 }  // namespace
 
 EnglishLine translate_english_line(const EnglishTranslator& t, std::string_view text) {
-  const std::u32string line = utf8::to_u32(text);
+  return translate_english_line(t, std::u32string_view(utf8::to_u32(text)));
+}
+
+EnglishLine translate_english_line(const EnglishTranslator& t, std::u32string_view line) {
   const std::size_t n = line.size();
   LineOutput out;
   out.braille.reserve(n + n / 4);

@@ -16,5 +16,7 @@ struct EnglishLine {
 
 // Never fails: characters the table does not cover become one blank cell each.
 EnglishLine translate_english_line(const EnglishTranslator& translator, std::string_view text);
+EnglishLine translate_english_line(const EnglishTranslator& translator,
+                                   std::u32string_view line);  // already decoded
 
 }  // namespace kotori::braille::ueb

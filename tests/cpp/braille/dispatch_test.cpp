@@ -98,7 +98,7 @@ TEST(TranslateLine, JapaneseRouteKeepsTheLineAndBothMaps) {
       {"3ア", "⠼⠉⠤⠁", {0, 3}, {0, 0, 0, 1}},
       {"ＡＢＣ", "⠰⠠⠠⠁⠃⠉", {0, 4, 5}, {0, 0, 0, 0, 1, 2}},
       {"。ア", "⠲⠀⠀⠁", {0, 3}, {0, 0, 0, 1}},  // transition blanks belong to the 。
-      {"漢字", "⠀⠀", {0, 1}, {0, 1}},
+      {"漢字", "⠐⠾⠐⠾", {0, 2}, {0, 0, 1, 1}},  // no table covers kanji: the placeholder
   };
   for (const Case& c : cases) {
     const BrailleOutput out = translate_line(translators().japanese, translators().english, c.line);

@@ -170,21 +170,25 @@ TEST(JapaneseTable, EmbeddedDocumentsHaveEveryEntry) {
   struct Expected {
     const char* name;
     const char* display_name;
+    std::size_t transitions;
+    std::size_t kana_single;
+    std::size_t jp_punct;
     std::size_t latin_punct;
     std::size_t letters;
     const char* solidus;
   };
-  const Expected expected[] = {{"japanese_grade1", "日本語１級", 13, 26, "⠌"},
-                               {"japanese_no_conversion", "日本語無変換", 35, 52, "⠰⠌"}};
+  // The grade 1 table has the kana, marks and blank rules of the national notation rules.
+  const Expected expected[] = {{"japanese_grade1", "日本語１級", 51, 143, 143, 30, 26, "⠌"},
+                               {"japanese_no_conversion", "日本語無変換", 18, 77, 95, 35, 52, "⠰⠌"}};
   for (std::size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(expected[i].name);
     const JapaneseTable& t = testing::embedded_japanese(i);
     EXPECT_EQ(t.name, expected[i].name);
     EXPECT_EQ(t.display_name, expected[i].display_name);
-    EXPECT_EQ(t.transitions.size(), 18u);
+    EXPECT_EQ(t.transitions.size(), expected[i].transitions);
     EXPECT_EQ(t.kana_compound.size(), 78u);
-    EXPECT_EQ(t.kana_single.size(), 77u);
-    EXPECT_EQ(t.punct_jp.size(), 95u);
+    EXPECT_EQ(t.kana_single.size(), expected[i].kana_single);
+    EXPECT_EQ(t.punct_jp.size(), expected[i].jp_punct);
     EXPECT_EQ(t.punct_latin.size(), expected[i].latin_punct);
     EXPECT_EQ(t.digits.size(), 20u);
     EXPECT_EQ(t.letters.size(), expected[i].letters);
@@ -193,8 +197,11 @@ TEST(JapaneseTable, EmbeddedDocumentsHaveEveryEntry) {
     EXPECT_EQ(t.kana_compound.at("ヴァ"), "⠲⠥");
   }
   const JapaneseTable& g1 = testing::embedded_japanese(0);
-  EXPECT_EQ(g1.digit_flag, (FlagCells{"⠼", "", "⠤", {".", ","}}));
-  EXPECT_EQ(g1.foreign_word_flag, (FlagCells{"⠰", "", "", {}}));
+  EXPECT_EQ(g1.digit_flag, (FlagCells{"⠼", "", "⠤", {"."}}));
+  EXPECT_EQ(g1.foreign_word_flag, (FlagCells{"⠰", "⠤", "", {}}));
+  EXPECT_EQ(g1.foreign_phrase_flag, (FlagCells{"⠦", "⠴", "", {}}));
+  EXPECT_EQ(g1.computer_flag, (FlagCells{"⠠⠦", "⠠⠴", "⠰", {}}));
+  EXPECT_EQ(g1.placeholder, "⠐⠾");
   EXPECT_EQ(g1.capital_flag, (CapitalFlagCells{"⠠", "⠠⠠"}));
   EXPECT_EQ(g1.punct_jp.at("⑳"), (PunctCells{"⠶⠼⠃⠚⠶", "punct.jp"}));
   EXPECT_EQ(g1.punct_jp.at("㍰"), (PunctCells{"⠼⠃⠙⠐⠳", "punct.jp"}));

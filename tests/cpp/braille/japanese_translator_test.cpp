@@ -36,8 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"キャ", "⠈⠡", {0, 0}},        // compound before single
         LineCase{"ﾊﾟﾝ", "⠠⠥⠴", {0, 0, 2}},   // the half-width pair composes first
         LineCase{"ｷｬ", "⠈⠡", {0, 0}},          // normalised characters form compounds
-        LineCase{"あ", "⠀", {0}},              // hiragana is not in the table
-        LineCase{"漢字", "⠀⠀", {0, 1}},
+        LineCase{"あ", "⠁", {0}},                 // hiragana is read as katakana
+        LineCase{"漢字", "⠐⠾⠐⠾", {0, 2}},        // no table covers kanji: the placeholder
         LineCase{"", "", {}},
         // ヴ has its own single entry; its compounds still win.
         LineCase{"ヴ", "⠐⠉", {0}},
@@ -51,15 +51,15 @@ INSTANTIATE_TEST_SUITE_P(
         // ア's cell is digit 1's cell, so the explicit exit separates them.
         LineCase{"3ア", "⠼⠉⠤⠁", {0, 3}}, LineCase{"3カ", "⠼⠉⠡", {0, 2}},
         LineCase{"12ラ", "⠼⠁⠃⠤⠑", {0, 2, 4}}, LineCase{"1キャ", "⠼⠁⠈⠡", {0, 2, 2}},
-        LineCase{"3あ", "⠼⠉⠀", {0, 2}},
-        LineCase{"3.14", "⠼⠉⠲⠁⠙", {0, 2, 3, 4}}, LineCase{"1,000", "⠼⠁⠄⠚⠚⠚", {0, 2, 3, 4, 5}},
+        LineCase{"3あ", "⠼⠉⠤⠁", {0, 3}},
+        LineCase{"3.14", "⠼⠉⠂⠁⠙", {0, 2, 3, 4}},  // the decimal point, not the full stop LineCase{"1,000", "⠼⠁⠄⠚⠚⠚", {0, 2, 3, 4, 5}},
         LineCase{"1 2", "⠼⠁⠀⠼⠃", {0, 2, 3}}, LineCase{"１２", "⠼⠁⠃", {0, 2}},
         LineCase{"ABC", "⠰⠠⠠⠁⠃⠉", {0, 4, 5}}, LineCase{"Abc", "⠰⠠⠁⠃⠉", {0, 3, 4}},
         LineCase{"AbC", "⠰⠠⠁⠃⠠⠉", {0, 3, 4}}, LineCase{"ＡＢ", "⠰⠠⠠⠁⠃", {0, 4}},
-        // The exempt full stop leaves the capital run on.
-        LineCase{"A.B", "⠰⠠⠁⠲⠃", {0, 3, 4}}, LineCase{"x y", "⠰⠭⠀⠰⠽", {0, 2, 3}},
+        // The exempt full stop keeps the letters' run, but each capital has its own sign.
+        LineCase{"A.B", "⠰⠠⠁⠲⠠⠃", {0, 3, 4}}, LineCase{"x y", "⠰⠭⠀⠰⠽", {0, 2, 3}},
         LineCase{"a1", "⠰⠁⠼⠁", {0, 2}}, LineCase{"1a", "⠼⠁⠰⠁", {0, 2}},
-        LineCase{"アa", "⠁⠰⠁", {0, 1}}, LineCase{"aア", "⠰⠁⠁", {0, 2}},
+        LineCase{"アa", "⠁⠰⠁", {0, 1}}, LineCase{"aア", "⠰⠁⠤⠁", {0, 3}},
         LineCase{"a\tb", "⠰⠁⠀⠰⠃", {0, 2, 3}}));  // a control is a blank and ends the word
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,13 +69,13 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"、ア", "⠰⠀⠁", {0, 2}}, LineCase{"…ア", "⠂⠂⠂⠀⠁", {0, 4}},
         LineCase{"ア…", "⠁⠀⠂⠂⠂", {0, 2}}, LineCase{"」「", "⠤⠀⠤", {0, 2}},
         LineCase{"→。", "⠒⠒⠕⠲", {0, 3}},
-        // Two transition blanks after the full stop, then the ideographic space's own two.
-        LineCase{"。　ア", "⠲⠀⠀⠀⠀⠁", {0, 3, 5}},
-        LineCase{"a/ア", "⠰⠁⠌⠀⠁", {0, 2, 4}}, LineCase{"ア!ア", "⠁⠖⠁", {0, 1, 2}},
-        LineCase{"。あア", "⠲⠀⠁", {0, 1, 2}},
+        // A blank in print after the full stop counts towards its two blanks.
+        LineCase{"。　ア", "⠲⠀⠀⠁", {0, 1, 3}},
+        LineCase{"a/ア", "⠰⠁⠌⠀⠁", {0, 2, 4}}, LineCase{"ア!ア", "⠁⠖⠀⠁", {0, 1, 3}},
+        LineCase{"。あア", "⠲⠀⠀⠁⠁", {0, 3, 4}},
         // No blanks at the end of a line, and none after a blank already written.
         LineCase{"ア。", "⠁⠲", {0, 1}}, LineCase{"ア ア", "⠁⠀⠁", {0, 1, 2}},
-        LineCase{"。 ア", "⠲⠀⠀⠀⠁", {0, 3, 4}}));
+        LineCase{"。 ア", "⠲⠀⠀⠁", {0, 1, 3}}));
 
 TEST(NoConversionTable, AsciiIsOneToOne) {
   const JapaneseTranslator t = build_japanese_translator(testing::embedded_japanese(1));
@@ -116,7 +116,7 @@ void expect_well_formed(const std::string& line) {
   const std::size_t cells = utf8::count_chars(out.braille);
   ASSERT_EQ(out.text_to_braille.size(), utf8::to_u32(line).size());
   for (std::size_t i = 0; i < out.text_to_braille.size(); ++i) {
-    ASSERT_LT(out.text_to_braille[i], cells);
+    ASSERT_LE(out.text_to_braille[i], cells);  // equal: no cell at the end (a zero-width mark)
     if (i > 0) ASSERT_GE(out.text_to_braille[i], out.text_to_braille[i - 1]);
   }
 }

@@ -36,8 +36,13 @@ INSTANTIATE_TEST_SUITE_P(
                       WidthCase{"ＡＢ１ｚ０", U"AB1z0", {1, 1, 1, 1, 1}},
                       WidthCase{"！？（　", U"！？（　", {1, 1, 1, 1}},
                       WidthCase{"ガ", U"ガ", {1}},
-                      // Only the half-width marks compose; the combining mark stays as it is.
-                      WidthCase{"ｶ\u3099", U"カ\u3099", {1, 1}},
+                      // A combining voicing mark composes with the kana before it (whatever
+                      // its width); standing alone it becomes the spacing mark.
+                      WidthCase{"ｶ\u3099", U"ガ", {2}}, WidthCase{"は\u309A", U"パ", {2}},
+                      WidthCase{"ア\u3099", U"ア\u309B", {1, 1}},
+                      // Hiragana become katakana; accented letters their base letter.
+                      WidthCase{"ゔぁゝ", U"ヴァヽ", {1, 1, 1}},
+                      WidthCase{"Éte\u0301", U"Ete", {1, 1, 2}},
                       // A mark after something it does not compose with is mapped on its own.
                       WidthCase{"aﾞﾟ", U"a\u309B\u309C", {1, 1, 1}},
                       WidthCase{"ﾊﾟﾟ", U"パ\u309C", {2, 1}}, WidthCase{"", U"", {}}),
