@@ -15,8 +15,7 @@ from concurrent.futures.process import BrokenProcessPool
 from . import __version__
 from .aozora import aozora_lines
 from .book import Book, layout_for
-from .document import LANGUAGES, UnwrittenReport, with_document_language
-from .language import document_language
+from .document import LANGUAGES, UnwrittenReport
 from .output import Output
 from .progress import Progress
 from .review import ReviewPage
@@ -29,8 +28,6 @@ EXIT_OK = 0
 EXIT_SKIPPED = 1  # some line or file could not be transcribed; the rest was
 EXIT_FATAL = 2  # bad arguments, no model to read with, or output that cannot be written
 EXIT_BROKEN_PIPE = 141  # the reader of our output went away (128 + SIGPIPE)
-# The document's language (for page numbers and the PEF metadata) is judged on its first lines.
-LANGUAGE_SAMPLE_LINES = 2000
 
 DESCRIPTION = """\
 Katakana readings and braille for Japanese and English text files, one output line per input
@@ -200,16 +197,17 @@ def _book(args: argparse.Namespace, settings: Settings, lines: Iterator[Line],
           titles: dict[str, str], write: Callable[[str], None]
           ) -> tuple[Settings, Iterator[Line], Book | None]:
     """The book the braille goes into when it needs one (pages, braille ASCII or PEF); the
-    settings with the page's width; and the lines, the first of which were read to judge the
+    settings with the page's width; and the lines, the first of which was read for its
     document's language. `titles` are those of the Aozora Bunko texts read so far."""
     if args.command != "braille" or (args.format == "unicode" and args.lines_per_page is None):
         return settings, lines, None
     layout = None
     if args.lines_per_page is not None or args.format == "pef":
-        head = list(itertools.islice(lines, LANGUAGE_SAMPLE_LINES))
-        lines = itertools.chain(head, lines)
-        language = args.language if args.language != "auto" else document_language(
-            line.text for line in head if line.text)
+        opening = next(lines, None)
+        if opening is not None:
+            lines = itertools.chain([opening], lines)
+        # Each line carries its document's language; the first input's decides the pages.
+        language = opening.language if opening is not None and opening.language else "ja"
         layout = layout_for(language, args.width, args.lines_per_page, not args.no_page_numbers)
         settings = dataclasses.replace(settings, width=layout.width)
     title = args.title
@@ -288,11 +286,11 @@ def main(argv: list[str] | None = None) -> int:
     session = _Session(output, progress, page)
     stop_on_signals()
     try:
-        lines = read_inputs(args.files, session.report_skip, args.encoding, session.report)
+        language = args.language if args.command == "braille" else None
+        lines = read_inputs(args.files, session.report_skip, args.encoding, session.report,
+                            language)
         titles: dict[str, str] = {}
         lines = aozora_lines(lines, args.aozora, titles)
-        if args.command == "braille":
-            lines = with_document_language(lines, args.language)
         settings, lines, session.book = _book(args, settings, lines, titles, output.write)
         run(lines, settings, args.jobs, session.emit)
         if session.book is not None:

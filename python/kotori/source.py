@@ -12,6 +12,8 @@ from collections.abc import Callable, Iterable, Iterator
 from dataclasses import dataclass
 from typing import BinaryIO
 
+from .language import document_language
+
 STDIN_NAME = "-"
 STDIN_LABEL = "<stdin>"  # standard input's name in messages
 CHUNK = 1 << 20
@@ -160,18 +162,26 @@ def _decoded_chunks(stream: BinaryIO, encoding: str, skip: int) -> Iterator[str]
 
 
 def lines_of(stream: BinaryIO, name: str, forced: str | None = None,
-             notice: Callable[[str], None] | None = None) -> Iterator[Line]:
+             notice: Callable[[str], None] | None = None,
+             language: str | None = None) -> Iterator[Line]:
     """Yields the lines of a seekable binary stream in the encoding `detect_encoding` finds.
 
     Raises DecodeError before yielding anything when no encoding decodes the stream; `notice`
-    hears which encoding was used when it is not UTF-8.
+    hears which encoding was used when it is not UTF-8. `language` "ja" or "en" is given to every
+    line; "auto" gives them what `document_language` says of the whole stream, judged in a pass
+    of its own before the first line, so that no line of the next input has to be read first.
     """
     encoding, skip = detect_encoding(stream, forced)
     if notice is not None and codecs.lookup(encoding).name != "utf-8":
         notice(f"{name}: read as {display_name(encoding)}")
-    for number, (text, ending) in enumerate(split_lines(_decoded_chunks(stream, encoding, skip)),
-                                            start=1):
-        yield Line(name, number, text, ending)
+
+    def texts() -> Iterator[tuple[str, str]]:
+        return split_lines(_decoded_chunks(stream, encoding, skip))
+
+    if language == "auto":
+        language = document_language(text for text, _ in texts())
+    for number, (text, ending) in enumerate(texts(), start=1):
+        yield Line(name, number, text, ending, language=language)
 
 
 def _spooled_stdin() -> BinaryIO:
@@ -183,17 +193,19 @@ def _spooled_stdin() -> BinaryIO:
 
 def read_inputs(paths: list[str], report: Callable[[str], None],
                 encoding: str | None = None,
-                notice: Callable[[str], None] | None = None) -> Iterator[Line]:
+                notice: Callable[[str], None] | None = None,
+                language: str | None = None) -> Iterator[Line]:
     """Yields the lines of every input in turn; standard input when `paths` is empty or "-".
 
     A file that cannot be opened, read or decoded is reported once through `report` and the next
-    one follows. `encoding` forces one encoding for every input.
+    one follows. `encoding` forces one encoding for every input; `language` is as for `lines_of`
+    (None: each line's braille language is decided by the line itself).
     """
     for path in paths or [STDIN_NAME]:
         name = STDIN_LABEL if path == STDIN_NAME else path
         try:
             with (_spooled_stdin() if path == STDIN_NAME else open(path, "rb")) as stream:
-                yield from lines_of(stream, name, encoding, notice)
+                yield from lines_of(stream, name, encoding, notice, language)
         except DecodeError as error:
             report(f"{name}: {error}; file skipped")
         except OSError as error:

@@ -156,9 +156,9 @@ def test_every_occurrence_in_a_book_reads_and_brailles_as_the_dictionary_says(tm
     assert segmented.stdout.decode().split("\n")[2] == "ヤマダサンワ/ /ナマ/ヲ/ウ"
     braille = kotori("braille", "--model", model, "--user-dict", FIXTURE, book)
     translator = kotori_py.BrailleTranslator()
+    # The book is Japanese, so its English line is written as a phrase in Japanese braille.
     expected = [translator.translate_japanese(line).braille if line else ""
                 for line in read.stdout.decode().split("\n")[:-1]]
-    expected[3] = translator.translate("the cat").braille
     assert braille.returncode == 0 and braille.stdout.decode().split("\n")[:-1] == expected
     # Worker processes get the dictionary too.
     two_jobs = kotori("braille", "--jobs", 2, "--model", model, "--user-dict", FIXTURE, book)
