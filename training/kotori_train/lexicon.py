@@ -21,6 +21,8 @@ numeric threshold would be read by the numeral rule (一般 as 1パン).
 """
 from __future__ import annotations
 
+import csv
+import hashlib
 import re
 from collections import Counter
 from pathlib import Path
@@ -31,6 +33,12 @@ from .names import NameDictionary
 from .text import HIRAGANA, KANJI, KATAKANA, NUMERALS, PLACE_VALUES, text_units, to_katakana
 
 EDICT_PATH = Path("/usr/share/edict/edict")
+UNIDIC_LEXICON = Path("/usr/share/mecab/dic/unidic/lex_3_1.csv")
+#: The seed of the held-out words: one word in `_HOLD_OUT_ONE_IN` of every source is kept out of
+#: the dictionary, so that vocabulary coverage (coverage.py) measures words the model was not
+#: handed.
+HOLD_OUT_SEED = 1
+_HOLD_OUT_ONE_IN = 64
 #: Share of a word's occurrences that its reading must have to be the word's reading.
 _MAJORITY = 0.7
 _EDICT_LINE = re.compile(r"^(\S+) \[([^\]]+)\] /(.*)$")
@@ -48,6 +56,15 @@ def eligible(surface: str) -> bool:
             and all(u.type in (KANJI, HIRAGANA, KATAKANA) for u in units)
             and not any(ord(c) in NUMERALS for c in surface)
             and ord(surface[0]) not in PLACE_VALUES and ord(surface[-1]) not in PLACE_VALUES)
+
+
+def hold_out_hash(surface: str, seed: int = HOLD_OUT_SEED) -> int:
+    return int.from_bytes(hashlib.sha1(f"{seed}:{surface}".encode()).digest()[:8], "little")
+
+
+def held_out(surface: str, seed: int = HOLD_OUT_SEED) -> bool:
+    """Whether the word belongs to the held-out list of `seed` (never in a dictionary)."""
+    return hold_out_hash(surface, seed) % _HOLD_OUT_ONE_IN == 0
 
 
 def corpus_readings(morphemes: Iterable[tuple[str, str, float]]) -> dict[str, str]:
@@ -98,10 +115,29 @@ def load_edict(path: Path = EDICT_PATH) -> dict[str, str | None]:
     return out
 
 
+#: UniDic parts of speech of the words on the held-out list.
+_UNIDIC_WORD_POS = {"名詞", "動詞", "形容詞", "形状詞", "副詞", "代名詞"}
+
+
+def load_unidic_words(path: Path = UNIDIC_LEXICON) -> dict[str, str]:
+    """UniDic's words in their dictionary form (nouns, verbs, adjectives, adverbs) that have a
+    single reading -> that reading in the convention."""
+    from .corpora import word_reading
+    found: dict[str, set[str]] = {}
+    with open(path, encoding="utf-8", newline="") as f:
+        for row in csv.reader(f):
+            if len(row) < 25 or row[4] not in _UNIDIC_WORD_POS or row[24] in ("", "*"):
+                continue
+            if row[9] not in ("*", "終止形-一般"):
+                continue
+            found.setdefault(row[0], set()).add(word_reading(row[24], row[4]))
+    return {s: r.pop() for s, r in found.items() if len(r) == 1}
+
+
 def build_lexicon(words: dict[str, str], edict: dict[str, str | None],
                   names: NameDictionary, persons: dict[str, str] | None = None) -> NameDictionary:
     """The model's dictionary: training words, EDICT words, names found in the training text,
-    then other people's names (`persons`), each surface once.
+    then other people's names (`persons`), each surface once; the held-out words never.
 
     An EDICT word whose reading is in doubt stays in without readings: matched, it keeps the
     shorter words inside it from matching (大人 inside 大人気, read ダイニンキ), and the
@@ -110,7 +146,7 @@ def build_lexicon(words: dict[str, str], edict: dict[str, str | None],
     seen: set[str] = set()
     for source in (words, edict, dict(names.entries()), persons or {}):
         for surface in sorted(source):
-            if surface in seen or not eligible(surface):
+            if surface in seen or not eligible(surface) or held_out(surface):
                 continue
             if source[surface] is None:
                 records.append((surface, None))

@@ -75,8 +75,17 @@ _PERSON_TAGS = {"s", "g", "m", "f"}
 
 def person_names(path: Path = DEFAULT_PATH, max_len: int = 3) -> dict[str, str]:
     """Family and given names of 2..max_len kanji with a single reading -> that reading."""
+    return _single_readings(path, _PERSON_TAGS, max_len)
+
+
+def place_names(path: Path = DEFAULT_PATH, max_len: int = 4) -> dict[str, str]:
+    """Place names of 2..max_len kanji with a single reading -> that reading."""
+    return _single_readings(path, {"p"}, max_len)
+
+
+def _single_readings(path: Path, tags: set[str], max_len: int) -> dict[str, str]:
     readings: dict[str, set[str]] = {}
-    for surface, reading in _names(path, _PERSON_TAGS):
+    for surface, reading in _names(path, tags):
         if 2 <= len(surface) <= max_len and all(u.type == KANJI for u in text_units(surface)):
             readings.setdefault(surface, set()).add(convention(reading))
     return {s: next(iter(r)) for s, r in readings.items() if len(r) == 1}
