@@ -254,7 +254,7 @@ def held_out_words(per_source: int, seed: int) -> list[Word]:
     most `per_source` of each (in hash order, so a smaller list is a prefix of a larger)."""
     from . import lexicon, names
     sources = {
-        "unidic": lexicon.load_unidic_words(),
+        "unidic": lexicon.load_unidic()[0],
         "edict": {s: r for s, r in lexicon.load_edict().items() if r is not None},
         "person": names.person_names(),
         "place": names.place_names(),

@@ -26,7 +26,7 @@ import hashlib
 import re
 from collections import Counter
 from pathlib import Path
-from typing import Callable, Iterable
+from typing import Callable, Iterable, Mapping
 
 from .labels import convention, unit_readings
 from .names import NameDictionary
@@ -48,11 +48,13 @@ _MAX_UNITS = 12
 
 
 def eligible(surface: str) -> bool:
-    """A dictionary word: two units or more, a kanji first, kanji and kana only, no numeral, and
-    no place-value kanji at either end, which a numeral beside the word in the text would turn
-    into a numeral (十日 inside 二十日)."""
+    """A dictionary word: two units or more, a kanji first or two kana before the first kanji
+    (ほうれん草, not お茶: one kana is too often the end of the word before), kanji and kana
+    only, no numeral, and no place-value kanji at either end, which a numeral beside the word
+    in the text would turn into a numeral (十日 inside 二十日)."""
     units = text_units(surface)
-    return (2 <= len(units) <= _MAX_UNITS and units[0].type == KANJI
+    first_kanji = next((k for k, u in enumerate(units) if u.type == KANJI), None)
+    return (2 <= len(units) <= _MAX_UNITS and first_kanji is not None and first_kanji != 1
             and all(u.type in (KANJI, HIRAGANA, KATAKANA) for u in units)
             and not any(ord(c) in NUMERALS for c in surface)
             and ord(surface[0]) not in PLACE_VALUES and ord(surface[-1]) not in PLACE_VALUES)
@@ -115,36 +117,69 @@ def load_edict(path: Path = EDICT_PATH) -> dict[str, str | None]:
     return out
 
 
-#: UniDic parts of speech of the words on the held-out list.
+#: UniDic parts of speech of its words (the held-out list, the dictionary's UniDic source).
 _UNIDIC_WORD_POS = {"名詞", "動詞", "形容詞", "形状詞", "副詞", "代名詞"}
+_INFLECTING = {"動詞", "形容詞"}
 
 
-def load_unidic_words(path: Path = UNIDIC_LEXICON) -> dict[str, str]:
-    """UniDic's words in their dictionary form (nouns, verbs, adjectives, adverbs) that have a
-    single reading -> that reading in the convention."""
+def load_unidic(path: Path = UNIDIC_LEXICON) -> tuple[dict[str, str], dict[str, str]]:
+    """UniDic's lexicon: its words in their dictionary form (nouns, verbs, adjectives, adverbs)
+    with a single reading, and the stems and inflected forms of its verbs and adjectives, each
+    -> its reading in the convention.
+
+    A stem is the dictionary form less its last kana (上回る ウワマワル: 上回 ウワマワ; 取り組む:
+    取り組 トリク; 美しい: 美し). Every inflected form starts with it (取り組める), so one entry
+    reads them all, and it keeps a noun's spelling without okurigana from matching inside them
+    (EDICT's 取り組 トリクミ read 取り組める as トリクミメル). Where the stem is a word of its
+    own with another reading (上回 ジョーカイ; 下り of 下りる, the noun クダリ), the verb's
+    inflected forms with a single reading stand in for it (上回る, 上回っ, 下りる)."""
     from .corpora import word_reading
-    found: dict[str, set[str]] = {}
+    words: dict[str, set[str]] = {}
+    stems: dict[tuple[str, str], dict[str, set[str]]] = {}  # lemma -> stem -> readings
+    forms: dict[tuple[str, str], set[str]] = {}  # lemma -> surfaces of its inflected forms
+    any_form: dict[str, set[str]] = {}  # every reading of every row, whatever its form
     with open(path, encoding="utf-8", newline="") as f:
         for row in csv.reader(f):
-            if len(row) < 25 or row[4] not in _UNIDIC_WORD_POS or row[24] in ("", "*"):
+            if len(row) < 25 or row[24] in ("", "*"):
                 continue
-            if row[9] not in ("*", "終止形-一般"):
-                continue
-            found.setdefault(row[0], set()).add(word_reading(row[24], row[4]))
-    return {s: r.pop() for s, r in found.items() if len(r) == 1}
+            surface, pos, form = row[0], row[4], row[9]
+            reading = word_reading(row[24], pos)
+            any_form.setdefault(surface, set()).add(reading)
+            if pos in _INFLECTING and form != "*":
+                lemma = (row[11], row[10])
+                forms.setdefault(lemma, set()).add(surface)
+                if form == "終止形-一般" and len(surface) > 1 \
+                        and "\u3041" <= surface[-1] <= "\u3096":
+                    stems.setdefault(lemma, {}).setdefault(surface[:-1], set()).add(reading[:-1])
+            if pos in _UNIDIC_WORD_POS and form in ("*", "終止形-一般"):
+                words.setdefault(surface, set()).add(reading)
+
+    def single(surface: str, readings: set[str]) -> bool:
+        return len(readings) == 1 and not any_form.get(surface, set()) - readings
+
+    inflected: dict[str, str] = {}
+    for lemma, by_stem in stems.items():
+        good = {st: next(iter(rs)) for st, rs in by_stem.items() if single(st, rs)}
+        inflected.update(good)
+        if len(good) < len(by_stem):
+            inflected.update((s, next(iter(any_form[s]))) for s in forms[lemma]
+                             if len(any_form[s]) == 1 and s not in by_stem)
+    return {s: r.pop() for s, r in words.items() if len(r) == 1}, inflected
 
 
-def build_lexicon(words: dict[str, str], edict: dict[str, str | None],
-                  names: NameDictionary, persons: dict[str, str] | None = None) -> NameDictionary:
-    """The model's dictionary: training words, EDICT words, names found in the training text,
-    then other people's names (`persons`), each surface once; the held-out words never.
+def build_lexicon(*sources: Mapping[str, str | list[str] | None] | NameDictionary
+                  ) -> NameDictionary:
+    """The model's dictionary: the words of `sources` (surface -> reading, readings per unit,
+    or None), in order of trust, each surface once; the held-out words never.
 
-    An EDICT word whose reading is in doubt stays in without readings: matched, it keeps the
+    A word whose reading is in doubt (None) stays in without readings: matched, it keeps the
     shorter words inside it from matching (大人 inside 大人気, read ダイニンキ), and the
     classifier reads it."""
     records: list[tuple[str, list[str] | None]] = []
     seen: set[str] = set()
-    for source in (words, edict, dict(names.entries()), persons or {}):
+    for source in sources:
+        if isinstance(source, NameDictionary):
+            source = dict(source.entries())
         for surface in sorted(source):
             if surface in seen or not eligible(surface) or held_out(surface):
                 continue

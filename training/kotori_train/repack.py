@@ -1,0 +1,73 @@
+"""Packaging a trained model again with a new word dictionary, without its training cache: the
+classifier, boundary model and tables are read back from the model file, the dictionary is
+chosen again from the word lists and the training text as the build chooses it, and the file is
+written anew. The dictionary margin is part of the weights already and is not added twice.
+
+    python -m kotori_train.repack --model models/basic_data_7.kbm --out work/w7.kbm \\
+        --annotated work/aozora_mecab.jsonl
+
+The training text gives the dictionary its corpus words and the names found in it; pass the
+same KWDLC folder and annotated file the model was trained with.
+"""
+from __future__ import annotations
+
+import argparse
+import json
+import logging
+import time
+from pathlib import Path
+from types import SimpleNamespace
+
+from . import kanjidic, labels, names
+from .build import Config, dictionary_words, select_dictionary
+from .kbm import write_kbm
+from .kbm_reader import read_kbm
+from .text import normalise, text_units
+
+log = logging.getLogger("kotori_train")
+
+
+def _texts(cfg: Config):
+    for line in open(cfg.kwdlc_dir / "train.jsonl", encoding="utf-8"):
+        yield json.loads(line)["text"]
+    if cfg.annotated:
+        for line in open(cfg.annotated, encoding="utf-8"):
+            yield json.loads(line)["text"]
+
+
+def repack(cfg: Config, model_path: Path, out_path: Path) -> dict:
+    t0 = time.time()
+    labels.use_kanjidic(kanjidic.load())
+    model = read_kbm(model_path)
+    before = len(model.names)
+    runs = names.kanji_runs(SimpleNamespace(units=text_units(normalise(t)[0]))
+                            for t in _texts(cfg))
+    name_dict, misread_only = dictionary_words(cfg, runs)
+    model.names = []  # the classifier reads every word alone, without a dictionary
+    if name_dict.entries():
+        model.names = select_dictionary(model, name_dict, misread_only, cfg.lexicon_confidence)
+    write_kbm(model, out_path)
+    report = {"model": str(model_path), "entries before": before, "entries": len(model.names),
+              "size_bytes": out_path.stat().st_size, "seconds": round(time.time() - t0)}
+    log.info("wrote %s: %d dictionary entries (%d before), %d bytes", out_path,
+             len(model.names), before, report["size_bytes"])
+    return report
+
+
+def main(argv: list[str] | None = None) -> None:
+    p = argparse.ArgumentParser(prog="kotori_train.repack", description=__doc__.split("\n\n")[0])
+    p.add_argument("--model", type=Path, required=True)
+    p.add_argument("--out", type=Path, required=True)
+    p.add_argument("--kwdlc", type=Path, default=Config.kwdlc_dir)
+    p.add_argument("--annotated", type=Path, default=None)
+    p.add_argument("--no-edict", action="store_true", help="no EDICT words in the dictionary")
+    p.add_argument("--lexicon-confidence", type=float, default=Config.lexicon_confidence)
+    a = p.parse_args(argv)
+    logging.basicConfig(level=logging.INFO, format="%(asctime)s %(message)s")
+    cfg = Config(kwdlc_dir=a.kwdlc, annotated=a.annotated, edict=not a.no_edict,
+                 lexicon_confidence=a.lexicon_confidence)
+    print(json.dumps(repack(cfg, a.model, a.out), ensure_ascii=False, indent=1))
+
+
+if __name__ == "__main__":
+    main()
