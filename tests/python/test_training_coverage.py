@@ -103,8 +103,9 @@ def test_held_out_words_stay_out_of_the_dictionary():
     assert kept and not kept & set(held)
 
 
-def test_model_reader_gives_back_the_written_model(kbm_factory):
-    model = kbm_factory.model(names=[("山田", ["ヤマ", "ダ"]), ("大人気", [])])
+@pytest.mark.parametrize("boundary", ["linear", "trees"])
+def test_model_reader_gives_back_the_written_model(kbm_factory, boundary):
+    model = kbm_factory.model(names=[("山田", ["ヤマ", "ダ"]), ("大人気", [])], boundary=boundary)
     path = kbm_factory.write(model)
     again = read_kbm(path)
     assert to_bytes(again) == path.read_bytes()

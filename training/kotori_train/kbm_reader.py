@@ -1,6 +1,5 @@
 """Reading a .kbm file back into a `KbmModel`, so that a trained model can be packaged again
-(a new word dictionary on the same weights) and its dictionary inspected. Only the linear
-boundary model is read: every model this tool writes has one."""
+(a new word dictionary on the same weights) and its dictionary inspected."""
 from __future__ import annotations
 
 import struct
@@ -8,8 +7,9 @@ from pathlib import Path
 
 import numpy as np
 
-from .kbm import (MAGIC, VERSION, CscWeights, Feature, FeatureKey, KbmError, KbmModel,
-                  LinearBoundary, NameRecord, SingleCharRecord)
+from .kbm import (MAGIC, VERSION, Boundary, CscWeights, Feature, FeatureKey, KbmError, KbmModel,
+                  Leaf, LinearBoundary, NameRecord, Node, SingleCharRecord, Split, TreeBoundary,
+                  VocabularyEntry)
 
 
 class _In:
@@ -55,6 +55,24 @@ def _key(src: _In) -> FeatureKey:
     return FeatureKey.byte(kind, src.u8())
 
 
+def _node(src: _In) -> Node:
+    if src.u8() == 0:
+        return Leaf(src.f32())
+    feature, missing_first = src.u32(), bool(src.u8())
+    cats = list(src.array("<u4", src.u32()))
+    first = _node(src)
+    return Split(feature, missing_first, cats, first, _node(src))
+
+
+def _boundary(src: _In, n_features: int) -> Boundary:
+    if src.u8() == 0:
+        scale = src.f32()
+        return LinearBoundary(scale, src.array("<i1", n_features), src.f32(), src.f32())
+    n_cat_columns = src.u32()
+    vocabulary = [VocabularyEntry(_key(src), src.u32(), src.u32()) for _ in range(src.u32())]
+    return TreeBoundary(n_cat_columns, vocabulary, [_node(src) for _ in range(src.u32())])
+
+
 def read_kbm(path: str | Path) -> KbmModel:
     src = _In(Path(path).read_bytes())
     if src.take(4) != MAGIC or src.u8() != VERSION:
@@ -69,10 +87,7 @@ def read_kbm(path: str | Path) -> KbmModel:
                      np.empty(0, np.int8))
     csc.weights = src.array("<i1", nnz)
     bias = src.array("<f4", n_classes)
-    if src.u8() != 0:
-        raise KbmError(f"{path}: only a linear boundary model can be read")
-    b_scale = src.f32()
-    boundary = LinearBoundary(b_scale, src.array("<i1", n_features), src.f32(), src.f32())
+    boundary = _boundary(src, n_features)
     names = [NameRecord(src.string(), src.strings()) for _ in range(src.u32())]
     single = [SingleCharRecord(src.string(), src.strings()) for _ in range(src.u32())]
     # The file's feature table is already in key order; keep it as it is.
