@@ -97,6 +97,8 @@ def test_held_out_words_stay_out_of_the_dictionary():
     held = [w for w in words if lexicon.held_out(w)]
     assert 0 < len(held) < len(words) / 16  # about one in 64, the same on every run
     assert held == [w for w in words if lexicon.held_out(w, lexicon.HOLD_OUT_SEED)]
+    sample = [w for w in words if lexicon.held_in(w)]
+    assert sample and not set(sample) & set(held)  # the dictionary's sample is apart from it
     from kotori_train.names import NameDictionary
     d = lexicon.build_lexicon({w: "タンアツ" for w in words}, {}, NameDictionary([]))
     kept = {s for s, _ in d.entries()}

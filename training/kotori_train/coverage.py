@@ -5,7 +5,9 @@
 - `vocab`: vocabulary coverage, the share of a held-out list of dictionary words (UniDic's
   lexicon, EDICT, ENAMDICT people's and place names) that the model reads right in context.
   The list is held out by seed (`lexicon.held_out`): the word dictionary never holds its words,
-  so the figure shows what the model reads of words it was not handed.
+  so the figure shows what the model reads of words it was not handed. `--dictionary-sample`
+  measures a list of the same size that the dictionary may hold (`lexicon.held_in`) instead:
+  what the classifier and the dictionary read together.
 
     python -m kotori_train.coverage errors --model models/basic_data_7.kbm --gold dev.jsonl
     python -m kotori_train.coverage vocab --model models/basic_data_7.kbm \
@@ -232,7 +234,8 @@ def coverage(model: str, words: list[Word], contexts: dict[str, list[Context]],
         t["right"] += ok
         word_ok[(w.source, w.surface)] = word_ok.get((w.source, w.surface), True) and ok
         if not ok:
-            wrong_words.setdefault(w.source, {}).setdefault(w.surface, f"{w.reading} → {read}")
+            wrong_words.setdefault(w.source, {}).setdefault(
+                w.surface, f"{w.reading} → {''.join(read.split())}")
     out = {}
     for source, t in sorted(tally.items()):
         oks = [v for (s, _), v in word_ok.items() if s == source]
@@ -249,10 +252,12 @@ def coverage(model: str, words: list[Word], contexts: dict[str, list[Context]],
     return out
 
 
-def held_out_words(per_source: int, seed: int) -> list[Word]:
-    """The held-out words of every source with one reading, eligible for the dictionary, at
-    most `per_source` of each (in hash order, so a smaller list is a prefix of a larger)."""
+def sample_words(per_source: int, seed: int, held: bool = True) -> list[Word]:
+    """The held-out words (or, `held` False, the words of the sample the dictionary may hold) of
+    every source with one reading, eligible for the dictionary, at most `per_source` of each
+    (in hash order, so a smaller list is a prefix of a larger)."""
     from . import lexicon, names
+    member = lexicon.held_out if held else lexicon.held_in
     sources = {
         "unidic": lexicon.load_unidic()[0],
         "edict": {s: r for s, r in lexicon.load_edict().items() if r is not None},
@@ -261,19 +266,19 @@ def held_out_words(per_source: int, seed: int) -> list[Word]:
     }
     out = []
     for source, table in sources.items():
-        chosen = sorted((s for s in table if lexicon.eligible(s) and lexicon.held_out(s, seed)),
+        chosen = sorted((s for s in table if lexicon.eligible(s) and member(s, seed)),
                         key=lambda s: lexicon.hold_out_hash(s, seed))
         out.extend(Word(s, table[s], source) for s in chosen[:per_source])
     return out
 
 
 def vocab_report(model: str, kwdlc: Path | None, annotated: Path | None, per_source: int,
-                 seed: int, scorer_path: str) -> dict:
+                 seed: int, scorer_path: str, held: bool = True) -> dict:
     import itertools
     from .kanjidic import load
     from .labels import use_kanjidic
     use_kanjidic(load())
-    words = held_out_words(per_source, seed)
+    words = sample_words(per_source, seed, held)
     by_surface = {}
     for w in words:  # a surface in two sources is looked for once, with its first reading
         by_surface.setdefault(w.surface, w)
@@ -281,7 +286,7 @@ def vocab_report(model: str, kwdlc: Path | None, annotated: Path | None, per_sou
                                 annotated_sentences(annotated) if annotated else ())
     contexts = corpus_contexts(by_surface, sentences)
     contexts = {s: cs for s, cs in contexts.items() if by_surface[s].reading}
-    return {"model": model, "seed": seed,
+    return {"model": model, "seed": seed, "list": "held out" if held else "dictionary sample",
             "coverage": coverage(model, words, contexts, _scorer(scorer_path))}
 
 
@@ -299,6 +304,8 @@ def main(argv: list[str] | None = None) -> None:
                    help="MeCab-annotated sentences from `kotori_train annotate`")
     v.add_argument("--per-source", type=int, default=1000)
     v.add_argument("--seed", type=int, default=None, help="hold-out seed (the lexicon's)")
+    v.add_argument("--dictionary-sample", action="store_true",
+                   help="words the dictionary may hold instead of the held-out ones")
     for q in (e, v):
         q.add_argument("--scorer", default=str(SHARED_DIR / "tools" / "reading_eval.py"))
     a = p.parse_args(argv)
@@ -307,7 +314,8 @@ def main(argv: list[str] | None = None) -> None:
     else:
         from .lexicon import HOLD_OUT_SEED
         out = vocab_report(a.model, a.kwdlc, a.annotated, a.per_source,
-                           HOLD_OUT_SEED if a.seed is None else a.seed, a.scorer)
+                           HOLD_OUT_SEED if a.seed is None else a.seed, a.scorer,
+                           not a.dictionary_sample)
     json.dump(out, sys.stdout, ensure_ascii=False, indent=1)
     print()
 

@@ -69,6 +69,12 @@ def held_out(surface: str, seed: int = HOLD_OUT_SEED) -> bool:
     return hold_out_hash(surface, seed) % _HOLD_OUT_ONE_IN == 0
 
 
+def held_in(surface: str, seed: int = HOLD_OUT_SEED) -> bool:
+    """Whether the word belongs to the sample of `seed` that the dictionary may hold, as large
+    as the held-out list and apart from it."""
+    return hold_out_hash(surface, seed) % _HOLD_OUT_ONE_IN == 1
+
+
 def corpus_readings(morphemes: Iterable[tuple[str, str, float]]) -> dict[str, str]:
     """surface -> reading of the (surface, convention reading, weight) of training morphemes,
     for eligible words seen at least twice with one reading dominating."""
