@@ -45,6 +45,8 @@ class Config:
     max_features: int = 700_000
     names: bool = True  # the word and name dictionary (lexicon.py)
     edict: bool = True  # EDICT words in it
+    unidic: bool = True  # UniDic's words, verb and adjective stems and inflected forms in it
+    places: bool = True  # ENAMDICT place names in it
     #: Every unit of a dictionary word has its class scores lowered by this much, so that the
     #: dictionary's reading wins unless the classifier's own confidence is above logistic(margin).
     lexicon_margin: float = 2.9
@@ -304,11 +306,12 @@ def dictionary_words(cfg: Config, runs) -> tuple[names.NameDictionary, set[str]]
         except OSError:
             log.warning("no EDICT at %s", lexicon.EDICT_PATH)
     try:
-        unidic_words, unidic_forms = lexicon.load_unidic()
+        if cfg.unidic:
+            unidic_words, unidic_forms = lexicon.load_unidic()
     except OSError:
         log.warning("no UniDic lexicon at %s", lexicon.UNIDIC_LEXICON)
     try:
-        others = {**names.place_names(), **names.person_names()}
+        others = {**(names.place_names() if cfg.places else {}), **names.person_names()}
     except OSError:
         others = {}
     in_text = names.build_dictionary(runs)
