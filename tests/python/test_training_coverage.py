@@ -2,7 +2,7 @@
 the sure ones counted, misread words ranked, held-out words found in context, and the model
 reader that lets a trained model be packaged again."""
 import pytest
-from _kanji_readings import kanji_readings  # noqa: F401 (autouse fixture)
+from _kanji_readings import kanji_readings, needs_kanjidic  # noqa: F401 (autouse fixture)
 
 from kotori_train import SHARED_DIR, coverage, lexicon
 from kotori_train.kbm import to_bytes
@@ -113,3 +113,30 @@ def test_model_reader_gives_back_the_written_model(kbm_factory, boundary):
     assert to_bytes(again) == path.read_bytes()
     assert [(n.surface, list(n.readings)) for n in again.names] == [("山田", ["ヤマ", "ダ"]),
                                                                      ("大人気", [])]
+
+
+@needs_kanjidic
+def test_repack_replaces_only_the_dictionary(kbm_factory, tmp_path, monkeypatch):
+    pytest.importorskip("scipy")
+    pytest.importorskip("kotori_py")
+    import json
+
+    from kotori_train import repack
+    from kotori_train.build import Config
+    from kotori_train.names import NameDictionary
+    model = kbm_factory.model(names=[("山田", ["ヤマ", "ダ"])], single_chars={})
+    path = kbm_factory.write(model, "old.kbm")
+    (tmp_path / "train.jsonl").write_text(json.dumps({"text": "山生に行く"}) + "\n",
+                                          encoding="utf-8")
+    seen_runs = []
+
+    def words(cfg, runs):
+        seen_runs.append(dict(runs))
+        return NameDictionary([("山生", ["ヤマ", "セイ"]), ("山田", ["ヤマ", "ダ"])]), set()
+    monkeypatch.setattr(repack, "dictionary_words", words)
+    repack.repack(Config(kwdlc_dir=tmp_path), path, tmp_path / "new.kbm")
+    new = read_kbm(tmp_path / "new.kbm")
+    assert seen_runs == [{"山生": 1}]
+    assert [n.surface for n in new.names] == ["山生"]  # 山田 is read right alone: left out
+    model.names = new.names
+    assert to_bytes(model) == (tmp_path / "new.kbm").read_bytes()
