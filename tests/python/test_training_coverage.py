@@ -140,3 +140,20 @@ def test_repack_replaces_only_the_dictionary(kbm_factory, tmp_path, monkeypatch)
     assert [n.surface for n in new.names] == ["山生"]  # 山田 is read right alone: left out
     model.names = new.names
     assert to_bytes(model) == (tmp_path / "new.kbm").read_bytes()
+
+
+def test_a_new_margin_replaces_the_old_one(kbm_factory):
+    pytest.importorskip("scipy")
+    import kotori_py
+    from kotori_train.build import _add_lexicon_margin
+    from kotori_train.repack import set_lexicon_margin
+    model = kbm_factory.model(names=[("山生", ["ヤマ", "セイ"])], single_chars={})
+    _add_lexicon_margin(model, 2.0)
+    set_lexicon_margin(model, 4.0)
+    again = kbm_factory.model(names=[("山生", ["ヤマ", "セイ"])], single_chars={})
+    _add_lexicon_margin(again, 4.0)
+    assert to_bytes(model) == to_bytes(again)
+    p = kotori_py.Predictor(str(kbm_factory.write(model)))
+    assert p.predict("山生").kana == "ヤマセイ"  # 0.95 is below logistic(4)
+    with pytest.raises(ValueError):
+        set_lexicon_margin(kbm_factory.model(), 4.0)  # no margin to replace

@@ -7,7 +7,8 @@ written anew. The dictionary margin is part of the weights already and is not ad
         --annotated work/aozora_mecab.jsonl
 
 The training text gives the dictionary its corpus words and the names found in it; pass the
-same KWDLC folder and annotated file the model was trained with.
+same KWDLC folder and annotated file the model was trained with. `--lexicon-margin` replaces the
+margin as well.
 """
 from __future__ import annotations
 
@@ -18,13 +19,17 @@ import time
 from pathlib import Path
 from types import SimpleNamespace
 
+import numpy as np
+
 from . import kanjidic, labels, names
-from .build import Config, dictionary_words, select_dictionary
-from .kbm import write_kbm
+from .build import MARK_KINDS, Config, _add_lexicon_margin, dictionary_words, select_dictionary
+from .kbm import CscWeights, KbmModel, LinearBoundary, write_kbm
 from .kbm_reader import read_kbm
 from .text import normalise, text_units
 
 log = logging.getLogger("kotori_train")
+#: The key of a unit's own dictionary mark, which carries the margin.
+MARK_KIND = min(MARK_KINDS)
 
 
 def _texts(cfg: Config):
@@ -35,11 +40,31 @@ def _texts(cfg: Config):
             yield json.loads(line)["text"]
 
 
-def repack(cfg: Config, model_path: Path, out_path: Path) -> dict:
+def set_lexicon_margin(model: KbmModel, margin: float) -> None:
+    """Replaces the dictionary margin of a model file (the last two columns, the keys of marks 1
+    and 2) by `margin`. Classes requantised for the old margin keep their coarser scale."""
+    n = len(model.features) - 2
+    marks = [f for f in model.features if f.key.kind == MARK_KIND]
+    if sorted(f.column for f in marks) != [n, n + 1]:
+        raise ValueError("the model has no dictionary margin in its last two columns")
+    model.features = [f for f in model.features if f.key.kind != MARK_KIND]
+    colptr = np.asarray(model.csc.colptr)
+    end = int(colptr[n])
+    model.csc = CscWeights(colptr[:n + 1], np.asarray(model.csc.rowind)[:end],
+                           np.asarray(model.csc.weights)[:end])
+    b = model.boundary
+    if isinstance(b, LinearBoundary):
+        model.boundary = LinearBoundary(b.weight_scale, np.asarray(b.weights)[:n], b.spare, b.bias)
+    _add_lexicon_margin(model, margin)
+
+
+def repack(cfg: Config, model_path: Path, out_path: Path, margin: float | None = None) -> dict:
     t0 = time.time()
     labels.use_kanjidic(kanjidic.load())
     model = read_kbm(model_path)
     before = len(model.names)
+    if margin is not None:
+        set_lexicon_margin(model, margin)
     runs = names.kanji_runs(SimpleNamespace(units=text_units(normalise(t)[0]))
                             for t in _texts(cfg))
     name_dict, misread_only = dictionary_words(cfg, runs)
@@ -65,12 +90,14 @@ def main(argv: list[str] | None = None) -> None:
                    help="no UniDic words, stems or inflected forms in the dictionary")
     p.add_argument("--no-places", action="store_true", help="no place names in the dictionary")
     p.add_argument("--lexicon-confidence", type=float, default=Config.lexicon_confidence)
+    p.add_argument("--lexicon-margin", type=float, default=None,
+                   help="a new dictionary margin (default: keep the model's)")
     a = p.parse_args(argv)
     logging.basicConfig(level=logging.INFO, format="%(asctime)s %(message)s")
     cfg = Config(kwdlc_dir=a.kwdlc, annotated=a.annotated, edict=not a.no_edict,
                  unidic=not a.no_unidic, places=not a.no_places,
                  lexicon_confidence=a.lexicon_confidence)
-    print(json.dumps(repack(cfg, a.model, a.out), ensure_ascii=False, indent=1))
+    print(json.dumps(repack(cfg, a.model, a.out, a.lexicon_margin), ensure_ascii=False, indent=1))
 
 
 if __name__ == "__main__":
