@@ -132,12 +132,15 @@ def test_repack_replaces_only_the_dictionary(kbm_factory, tmp_path, monkeypatch)
 
     def words(cfg, runs):
         seen_runs.append(dict(runs))
-        return NameDictionary([("山生", ["ヤマ", "セイ"]), ("山田", ["ヤマ", "ダ"])]), set()
+        return (NameDictionary([("山生", ["ヤマ", "セイ"]), ("山田", ["ヤマ", "ダ"]),
+                                ("田生", None)]), set(), {"田生"})
     monkeypatch.setattr(repack, "dictionary_words", words)
     repack.repack(Config(kwdlc_dir=tmp_path), path, tmp_path / "new.kbm")
     new = read_kbm(tmp_path / "new.kbm")
     assert seen_runs == [{"山生": 1}]
-    assert [n.surface for n in new.names] == ["山生"]  # 山田 is read right alone: left out
+    # 山田 is read right alone: left out; 田生, of several readings, stays without one
+    assert [(n.surface, list(n.readings)) for n in new.names] == [("山生", ["ヤマ", "セイ"]),
+                                                                  ("田生", [])]
     model.names = new.names
     assert to_bytes(model) == (tmp_path / "new.kbm").read_bytes()
 

@@ -78,6 +78,9 @@ def test_corrections_keep_misread_words_and_the_words_around_them():
     kept = lexicon.corrections(entries, lambda s, r: classifier[s] != "".join(r))
     # 大人気 and 大人物 are read right, but 大人 would match inside them
     assert [s for s, _ in kept] == ["果物", "大人", "大人気", "大人物"]
+    # a word kept whatever the classifier reads keeps the words around it too
+    kept = lexicon.corrections(entries, lambda s, r: False, always={"人気"})
+    assert [s for s, _ in kept] == ["大人気", "人気"]
 
 
 @pytest.mark.parametrize("margin,expected", [
@@ -152,3 +155,16 @@ def test_selection_keeps_words_misread_or_unsure_alone(kbm_factory):
     assert kept(set(), 0.9) == ["山生", "生田"]  # 山田 is read right and surely
     assert kept(set(), 0.99) == ["山田", "山生", "生田"]  # ...but not at 0.99
     assert kept({"山田"}, 0.99) == ["山生", "生田"]  # unless only its misreading counts
+
+
+def test_enamdict_names_by_kind_and_number_of_readings(tmp_path):
+    from kotori_train import names
+    lines = ["和也 [かずや] /(g) Kazuya/", "和也 [かずなり] /(m) Kazunari/",
+             "山田 [やまだ] /(s) Yamada/", "山田 [やまだ] /(p) Yamada (place)/",
+             "博多 [はかた] /(p) Hakata/", "大集 [おおしゅう] /(s) Ooshuu/",
+             "ＮＨＫ [エヌエイチケー] /(c) NHK/", "田中角栄 [たなかかくえい] /(h) Tanaka Kakuei/"]
+    path = tmp_path / "enamdict"
+    path.write_bytes("\n".join(lines).encode("euc-jp") + b"\n")
+    assert names.person_names(path) == {"山田": "ヤマダ", "大集": "オオシュー"}
+    assert names.doubtful_person_names(path) == {"和也"}
+    assert names.place_names(path) == {"山田": "ヤマダ", "博多": "ハカタ"}

@@ -112,7 +112,7 @@ def build(cfg: Config, out_path: Path) -> KbmModel:
     cfg.report["sentences"] = {"train": len(train), "dev": len(dev)}
     log.info("labelled %d train, %d dev sentences in %.0f s", len(train), len(dev),
              time.time() - t0)
-    name_dict, misread_only = dictionary_words(cfg, names.kanji_runs(train))
+    name_dict, misread_only, doubtful = dictionary_words(cfg, names.kanji_runs(train))
     log.info("dictionary of %d words and names", len(name_dict.entries()))
 
     # Label inventory and the labels each character takes.
@@ -271,7 +271,8 @@ def build(cfg: Config, out_path: Path) -> KbmModel:
     a, b = calibrate.fit_and_apply(model, dev, dev_rows, keys_by_id, label_list, cfg.report)
     log.info("calibration: confidence = logistic(%.3f * score + %.3f)", a, b)
     if name_dict.entries():
-        model.names = select_dictionary(model, name_dict, misread_only, cfg.lexicon_confidence)
+        model.names = select_dictionary(model, name_dict, misread_only, cfg.lexicon_confidence,
+                                        doubtful)
         _add_lexicon_margin(model, cfg.lexicon_margin)
         cfg.report["lexicon"] = {"entries": len(model.names), "margin": cfg.lexicon_margin}
     write_kbm(model, out_path)
@@ -288,13 +289,15 @@ def build(cfg: Config, out_path: Path) -> KbmModel:
 MARK_KINDS = frozenset({0xC3, 0xC4, 0xC5})
 
 
-def dictionary_words(cfg: Config, runs) -> tuple[names.NameDictionary, set[str]]:
+def dictionary_words(cfg: Config, runs) -> tuple[names.NameDictionary, set[str], set[str]]:
     """The word dictionary before selection, from the training text (the KWDLC and annotated
-    morphemes, and `runs`, its kanji runs: `names.kanji_runs`) and the word lists; and the
-    words in it that the training text does not show (other people's names and place names,
-    UniDic words), which `select_dictionary` keeps only where the classifier misreads them."""
+    morphemes, and `runs`, its kanji runs: `names.kanji_runs`) and the word lists; the words in
+    it that the training text does not show (other people's names and place names, UniDic
+    words), which `select_dictionary` keeps only where the classifier misreads them; and the
+    people's names of several readings, which it keeps without a reading, so that the margin
+    lowers the confidence of whatever the classifier reads there."""
     if not cfg.names:
-        return names.NameDictionary([]), set()
+        return names.NameDictionary([]), set(), set()
     morphemes = itertools.chain(
         corpora.kwdlc_morphemes(cfg.kwdlc_dir / "train.jsonl", cfg.gold_weight),
         corpora.annotated_morphemes(cfg.annotated) if cfg.annotated else ())
@@ -312,28 +315,35 @@ def dictionary_words(cfg: Config, runs) -> tuple[names.NameDictionary, set[str]]
         log.warning("no UniDic lexicon at %s", lexicon.UNIDIC_LEXICON)
     try:
         others = {**(names.place_names() if cfg.places else {}), **names.person_names()}
+        doubtful = dict.fromkeys(names.doubtful_person_names())
     except OSError:
-        others = {}
+        others, doubtful = {}, {}
     in_text = names.build_dictionary(runs)
-    seen = set(words) | set(edict) | set(unidic_forms) | {s for s, _ in in_text.entries()}
+    seen = set(words) | set(edict) | set(unidic_forms) | set(unidic_words) \
+        | {s for s, _ in in_text.entries()}
     others = {s: r for s, r in others.items() if s not in seen}
-    for s in names.inside_words(others, runs):
-        del others[s]
-    unidic_words = {s: r for s, r in unidic_words.items() if s not in seen}
+    doubtful = {s: r for s, r in doubtful.items() if s not in seen and s not in others}
+    for table in (others, doubtful):
+        for s in names.inside_words(table, runs):
+            del table[s]
+    unidic_words = {s: r for s, r in unidic_words.items()
+                    if s not in set(words) | set(edict) | set(unidic_forms)}
     log.info("dictionary sources: %d training words, %d UniDic stems and inflected forms, "
-             "%d EDICT words, %d UniDic words, %d names in the text, %d other names",
-             len(words), len(unidic_forms), len(edict), len(unidic_words),
-             len(in_text.entries()), len(others))
-    return (lexicon.build_lexicon(words, unidic_forms, edict, unidic_words, in_text, others),
-            set(others) | set(unidic_words))
+             "%d EDICT words, %d UniDic words, %d names in the text, %d other names, "
+             "%d names of several readings", len(words), len(unidic_forms), len(edict),
+             len(unidic_words), len(in_text.entries()), len(others), len(doubtful))
+    return (lexicon.build_lexicon(words, unidic_forms, edict, unidic_words, in_text, others,
+                                  doubtful),
+            set(others) | set(unidic_words), set(doubtful))
 
 
 def select_dictionary(model: KbmModel, name_dict: names.NameDictionary, misread_only: set[str],
-                      confidence: float) -> list:
+                      confidence: float, doubtful: set[str] = frozenset()) -> list:
     """The records of the words worth their margin (`lexicon.corrections`): those the model's
-    classifier, reading each word alone, misreads or reads less surely than `confidence`, and
-    of `misread_only` those it misreads. Alone, a name is seldom read surely, and there are
-    many: the names and words the training text does not show would not fit the budget."""
+    classifier, reading each word alone, misreads or reads less surely than `confidence`, of
+    `misread_only` those it misreads (alone, a name is seldom read surely, and there are many:
+    the names and words the training text does not show would not fit the budget), and the
+    `doubtful` words without a reading."""
     entries = name_dict.entries()
     read = _reader(model)
     if read is not None:
@@ -341,7 +351,7 @@ def select_dictionary(model: KbmModel, name_dict: names.NameDictionary, misread_
             kana, sure = read(surface)
             return kana != "".join(readings) or (sure < confidence
                                                  and surface not in misread_only)
-        entries = lexicon.corrections(entries, needed)
+        entries = lexicon.corrections(entries, needed, doubtful)
     log.info("dictionary: %d of %d words and names kept", len(entries), len(name_dict.entries()))
     return names.NameDictionary(entries).records()
 

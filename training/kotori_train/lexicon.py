@@ -203,15 +203,18 @@ def build_lexicon(*sources: Mapping[str, str | list[str] | None] | NameDictionar
 
 
 def corrections(entries: list[tuple[str, list[str] | None]],
-                needed: Callable[[str, list[str]], bool]) -> list[tuple[str, list[str] | None]]:
+                needed: Callable[[str, list[str]], bool],
+                always: frozenset[str] | set[str] = frozenset()
+                ) -> list[tuple[str, list[str] | None]]:
     """The entries worth their margin: the words `needed` asks for (those the classifier alone
-    misreads or is unsure of), and the words that keep those from matching inside them.
+    misreads or is unsure of), the words of `always`, and the words that keep those from
+    matching inside them.
 
     A word the classifier already reads right gains nothing from the dictionary, and its units
     would lose `lexicon_margin` of confidence for nothing. But a dropped word must stay if a
     kept one matches inside it (大人 inside 大人気), so such words are kept too, until no kept
     word matches inside a dropped one."""
-    keep = [r is not None and needed(s, r) for s, r in entries]
+    keep = [s in always or (r is not None and needed(s, r)) for s, r in entries]
     units = [text_units(s) for s, _ in entries]
     while True:
         inner = NameDictionary([e for e, k in zip(entries, keep) if k])

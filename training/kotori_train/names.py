@@ -76,20 +76,26 @@ _PERSON_TAGS = {"s", "g", "m", "f"}
 
 def person_names(path: Path = DEFAULT_PATH, max_len: int = 3) -> dict[str, str]:
     """Family and given names of 2..max_len kanji with a single reading -> that reading."""
-    return _single_readings(path, _PERSON_TAGS, max_len)
+    return {s: r.pop() for s, r in _readings(path, _PERSON_TAGS, max_len).items() if len(r) == 1}
+
+
+def doubtful_person_names(path: Path = DEFAULT_PATH, max_len: int = 3) -> set[str]:
+    """Family and given names of 2..max_len kanji with several readings (和也 カズヤ, カズナリ,
+    マサヤ): no text tells which one a person bears."""
+    return {s for s, r in _readings(path, _PERSON_TAGS, max_len).items() if len(r) > 1}
 
 
 def place_names(path: Path = DEFAULT_PATH, max_len: int = 4) -> dict[str, str]:
     """Place names of 2..max_len kanji with a single reading -> that reading."""
-    return _single_readings(path, {"p"}, max_len)
+    return {s: r.pop() for s, r in _readings(path, {"p"}, max_len).items() if len(r) == 1}
 
 
-def _single_readings(path: Path, tags: set[str], max_len: int) -> dict[str, str]:
+def _readings(path: Path, tags: set[str], max_len: int) -> dict[str, set[str]]:
     readings: dict[str, set[str]] = {}
     for surface, reading in _names(path, tags):
         if 2 <= len(surface) <= max_len and all(u.type == KANJI for u in text_units(surface)):
             readings.setdefault(surface, set()).add(convention(reading))
-    return {s: next(iter(r)) for s, r in readings.items() if len(r) == 1}
+    return readings
 
 
 def kanji_runs(sentences) -> Counter:

@@ -67,10 +67,11 @@ def repack(cfg: Config, model_path: Path, out_path: Path, margin: float | None =
         set_lexicon_margin(model, margin)
     runs = names.kanji_runs(SimpleNamespace(units=text_units(normalise(t)[0]))
                             for t in _texts(cfg))
-    name_dict, misread_only = dictionary_words(cfg, runs)
+    name_dict, misread_only, doubtful = dictionary_words(cfg, runs)
     model.names = []  # the classifier reads every word alone, without a dictionary
     if name_dict.entries():
-        model.names = select_dictionary(model, name_dict, misread_only, cfg.lexicon_confidence)
+        model.names = select_dictionary(model, name_dict, misread_only, cfg.lexicon_confidence,
+                                        doubtful)
     write_kbm(model, out_path)
     report = {"model": str(model_path), "entries before": before, "entries": len(model.names),
               "size_bytes": out_path.stat().st_size, "seconds": round(time.time() - t0)}
