@@ -319,15 +319,14 @@ def dictionary_words(cfg: Config, runs) -> tuple[names.NameDictionary, set[str],
     except OSError:
         others, doubtful = {}, {}
     in_text = names.build_dictionary(runs)
-    seen = set(words) | set(edict) | set(unidic_forms) | set(unidic_words) \
-        | {s for s, _ in in_text.entries()}
+    seen = set(words) | set(edict) | set(unidic_forms)
+    unidic_words = {s: r for s, r in unidic_words.items() if s not in seen}
+    seen |= set(unidic_words) | {s for s, _ in in_text.entries()}
     others = {s: r for s, r in others.items() if s not in seen}
     doubtful = {s: r for s, r in doubtful.items() if s not in seen and s not in others}
     for table in (others, doubtful):
         for s in names.inside_words(table, runs):
             del table[s]
-    unidic_words = {s: r for s, r in unidic_words.items()
-                    if s not in set(words) | set(edict) | set(unidic_forms)}
     log.info("dictionary sources: %d training words, %d UniDic stems and inflected forms, "
              "%d EDICT words, %d UniDic words, %d names in the text, %d other names, "
              "%d names of several readings", len(words), len(unidic_forms), len(edict),
