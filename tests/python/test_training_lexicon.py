@@ -34,6 +34,20 @@ def test_unit_readings(surface, reading, expected):
     assert labels.unit_readings(surface, reading) == expected
 
 
+@needs_kanjidic
+def test_names_split_by_the_readings_of_names():
+    from kotori_train import kanjidic
+    labels.use_kanjidic(kanjidic.load(), kanjidic.load_name_readings())
+    try:
+        assert labels.unit_readings("政之輔", "マサノスケ", name=True) == ["マサ", "ノ", "スケ"]
+        # without: the first kanji takes it all, and the classifier's スケ on 輔 stays
+        assert labels.unit_readings("政之輔", "マサノスケ") == ["マサノスケ", "", ""]
+        # a word that splits by its ordinary readings is split as its labels are
+        assert labels.unit_readings("学校", "ガッコー", name=True) == ["ガッ", "コー"]
+    finally:
+        labels.use_kanjidic(kanjidic.load())
+
+
 def test_corpus_readings_keep_words_with_one_dominant_reading():
     morphemes = [("果物", "クダモノ", 1.0)] * 3 + [("果物", "カブツ", 1.0)] \
         + [("方角", "ホーガク", 1.0)] * 2 + [("方角", "ホーカク", 1.0)] * 2 \

@@ -106,7 +106,7 @@ def _sentences(cfg: Config, split: str) -> list[corpora.Sentence]:
 
 def build(cfg: Config, out_path: Path) -> KbmModel:
     t0 = time.time()
-    labels.use_kanjidic(kanjidic.load())
+    labels.use_kanjidic(kanjidic.load(), kanjidic.load_name_readings())
     train = _sentences(cfg, "train")
     dev = _sentences(cfg, "dev")
     cfg.report["sentences"] = {"train": len(train), "dev": len(dev)}
@@ -327,6 +327,8 @@ def dictionary_words(cfg: Config, runs) -> tuple[names.NameDictionary, set[str],
     for table in (others, doubtful):
         for s in names.inside_words(table, runs):
             del table[s]
+    others = {s: pieces for s, r in others.items()
+              if (pieces := labels.unit_readings(s, r, name=True)) is not None}
     log.info("dictionary sources: %d training words, %d UniDic stems and inflected forms, "
              "%d EDICT words, %d UniDic words, %d names in the text, %d other names, "
              "%d names of several readings", len(words), len(unidic_forms), len(edict),

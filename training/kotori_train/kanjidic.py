@@ -42,6 +42,24 @@ def load(path: Path = DEFAULT_PATH) -> dict[str, list[str]]:
     return out
 
 
+def load_name_readings(path: Path = DEFAULT_PATH) -> dict[str, list[str]]:
+    """kanji -> katakana readings that it takes in names only (after T1: 之 ノ, 輔 スケ)."""
+    out: dict[str, list[str]] = {}
+    with open(path, "rb") as f:
+        for raw in f:
+            line = raw.decode("euc-jp", errors="replace")
+            if line.startswith("#"):
+                continue
+            fields = line.split(" {", 1)[0].split()
+            if "T1" not in fields:
+                continue
+            end = fields.index("T2") if "T2" in fields else len(fields)
+            readings = [to_katakana(t) for t in fields[fields.index("T1") + 1:end]
+                        if "\u3041" <= t[0] <= "\u30ff"]
+            out[fields[0]] = list(dict.fromkeys(readings))
+    return out
+
+
 def _stem_forms(stem: str, okuri: str) -> tuple[str, ...]:
     """The forms a verb with this okurigana takes inside compounds: the i-row form of its ending
     (と.る: とり), and for a る after an i- or e-row kana also the form without る (あ.げる: あげ)."""

@@ -60,7 +60,7 @@ def set_lexicon_margin(model: KbmModel, margin: float) -> None:
 
 def repack(cfg: Config, model_path: Path, out_path: Path, margin: float | None = None) -> dict:
     t0 = time.time()
-    labels.use_kanjidic(kanjidic.load())
+    labels.use_kanjidic(kanjidic.load(), kanjidic.load_name_readings())
     model = read_kbm(model_path)
     before = len(model.names)
     if margin is not None:
