@@ -295,7 +295,8 @@ def dictionary_words(cfg: Config, runs) -> tuple[names.NameDictionary, set[str],
     it that the training text does not show (other people's names and place names, UniDic
     words), which `select_dictionary` keeps only where the classifier misreads them; and the
     people's names of several readings, which it keeps without a reading, so that the margin
-    lowers the confidence of whatever the classifier reads there."""
+    lowers the confidence of whatever the classifier reads there. Names and UniDic words that
+    the training text shows only inside longer kanji runs are left out (`names.inside_words`)."""
     if not cfg.names:
         return names.NameDictionary([]), set(), set()
     morphemes = itertools.chain(
@@ -324,11 +325,13 @@ def dictionary_words(cfg: Config, runs) -> tuple[names.NameDictionary, set[str],
     seen |= set(unidic_words) | {s for s, _ in in_text.entries()}
     others = {s: r for s, r in others.items() if s not in seen}
     doubtful = {s: r for s, r in doubtful.items() if s not in seen and s not in others}
-    for table in (others, doubtful):
+    for table in (unidic_words, others, doubtful):
         for s in names.inside_words(table, runs):
             del table[s]
-    others = {s: pieces for s, r in others.items()
-              if (pieces := labels.unit_readings(s, r, name=True)) is not None}
+    # Neither the names nor UniDic's words (many of them names too) are in the training text.
+    unidic_words, others = ({s: pieces for s, r in table.items()
+                             if (pieces := labels.unit_readings(s, r, name=True)) is not None}
+                            for table in (unidic_words, others))
     log.info("dictionary sources: %d training words, %d UniDic stems and inflected forms, "
              "%d EDICT words, %d UniDic words, %d names in the text, %d other names, "
              "%d names of several readings", len(words), len(unidic_forms), len(edict),
