@@ -59,8 +59,8 @@ def main() -> None:
     cfg = Config(window=args.window, seed=args.seed, kwdlc_dir=args.kwdlc,
                  annotated=args.annotated, annotated_limit=args.annotated_limit,
                  iters=args.iters, l2=args.l2, max_features=args.max_features, names=not args.no_names,
-                 edict=not args.no_edict, unidic=not args.no_unidic, places=not args.no_places,
-                 lexicon_margin=args.lexicon_margin,
+                 edict=not args.no_edict, unidic=not args.no_unidic,
+                 places=not args.no_places, lexicon_margin=args.lexicon_margin,
                  lexicon_confidence=args.lexicon_confidence,
                  calendar=not args.no_calendar, cache=args.cache, prune=args.prune,
                  boost=args.boost, negatives=args.negatives)
