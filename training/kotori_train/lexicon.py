@@ -155,7 +155,8 @@ def load_unidic(path: Path = UNIDIC_LEXICON) -> tuple[dict[str, str], dict[str, 
                 lemma = (row[11], row[10])
                 forms.setdefault(lemma, set()).add(surface)
                 if form == "終止形-一般" and len(surface) > 1 \
-                        and "\u3041" <= surface[-1] <= "\u3096":
+                        and "\u3041" <= surface[-1] <= "\u3096" and not held_out(surface):
+                    # (a held-out verb lends its stem nothing: coverage reads it in full)
                     stems.setdefault(lemma, {}).setdefault(surface[:-1], set()).add(reading[:-1])
             if pos in _UNIDIC_WORD_POS and form in ("*", "終止形-一般"):
                 words.setdefault(surface, set()).add(reading)
