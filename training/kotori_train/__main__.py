@@ -34,7 +34,8 @@ def main() -> None:
     b.add_argument("--no-edict", action="store_true", help="no EDICT words in the dictionary")
     b.add_argument("--no-unidic", action="store_true",
                    help="no UniDic words, stems or inflected forms in the dictionary")
-    b.add_argument("--no-places", action="store_true", help="no place names in the dictionary")
+    b.add_argument("--places", action="store_true",
+                   help="ENAMDICT place names in the dictionary (window 7 exceeds 25 MB)")
     b.add_argument("--lexicon-margin", type=float, default=Config.lexicon_margin,
                    help="how far dictionary words lower the classifier's scores")
     b.add_argument("--lexicon-confidence", type=float, default=Config.lexicon_confidence,
@@ -60,7 +61,7 @@ def main() -> None:
                  annotated=args.annotated, annotated_limit=args.annotated_limit,
                  iters=args.iters, l2=args.l2, max_features=args.max_features, names=not args.no_names,
                  edict=not args.no_edict, unidic=not args.no_unidic,
-                 places=not args.no_places, lexicon_margin=args.lexicon_margin,
+                 places=args.places, lexicon_margin=args.lexicon_margin,
                  lexicon_confidence=args.lexicon_confidence,
                  calendar=not args.no_calendar, cache=args.cache, prune=args.prune,
                  boost=args.boost, negatives=args.negatives)

@@ -46,7 +46,8 @@ class Config:
     names: bool = True  # the word and name dictionary (lexicon.py)
     edict: bool = True  # EDICT words in it
     unidic: bool = True  # UniDic's words, verb and adjective stems and inflected forms in it
-    places: bool = True  # ENAMDICT place names in it
+    #: ENAMDICT place names in it: 90 000 more entries for window 7, 2.9 MB, over its budget
+    places: bool = False
     #: Every unit of a dictionary word has its class scores lowered by this much, so that the
     #: dictionary's reading wins unless the classifier's own confidence is above logistic(margin).
     lexicon_margin: float = 2.9

@@ -89,14 +89,15 @@ def main(argv: list[str] | None = None) -> None:
     p.add_argument("--no-edict", action="store_true", help="no EDICT words in the dictionary")
     p.add_argument("--no-unidic", action="store_true",
                    help="no UniDic words, stems or inflected forms in the dictionary")
-    p.add_argument("--no-places", action="store_true", help="no place names in the dictionary")
+    p.add_argument("--places", action="store_true",
+                   help="ENAMDICT place names in the dictionary (window 7 exceeds 25 MB)")
     p.add_argument("--lexicon-confidence", type=float, default=Config.lexicon_confidence)
     p.add_argument("--lexicon-margin", type=float, default=None,
                    help="a new dictionary margin (default: keep the model's)")
     a = p.parse_args(argv)
     logging.basicConfig(level=logging.INFO, format="%(asctime)s %(message)s")
     cfg = Config(kwdlc_dir=a.kwdlc, annotated=a.annotated, edict=not a.no_edict,
-                 unidic=not a.no_unidic, places=not a.no_places,
+                 unidic=not a.no_unidic, places=a.places,
                  lexicon_confidence=a.lexicon_confidence)
     print(json.dumps(repack(cfg, a.model, a.out, a.lexicon_margin), ensure_ascii=False, indent=1))
 
