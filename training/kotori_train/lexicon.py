@@ -138,7 +138,8 @@ def load_unidic(path: Path = UNIDIC_LEXICON) -> tuple[dict[str, str], dict[str, 
     reads them all, and it keeps a noun's spelling without okurigana from matching inside them
     (EDICT's 取り組 トリクミ read 取り組める as トリクミメル). Where the stem is a word of its
     own with another reading (上回 ジョーカイ; 下り of 下りる, the noun クダリ), the verb's
-    inflected forms with a single reading stand in for it (上回る, 上回っ, 下りる)."""
+    inflected forms with a single reading stand in for it (上回る, 上回っ, 下りる), unless the
+    stem is a single kanji."""
     from .corpora import word_reading
     words: dict[str, set[str]] = {}
     stems: dict[tuple[str, str], dict[str, set[str]]] = {}  # lemma -> stem -> readings
@@ -168,7 +169,9 @@ def load_unidic(path: Path = UNIDIC_LEXICON) -> tuple[dict[str, str], dict[str, 
     for lemma, by_stem in stems.items():
         good = {st: next(iter(rs)) for st, rs in by_stem.items() if single(st, rs)}
         inflected.update(good)
-        if len(good) < len(by_stem):
+        # Not for a stem of one kanji: its forms would match a kanji and a particle (賀が, a
+        # form of 賀ぐ コトホグ, in 伊賀が).
+        if any(st not in good and len(text_units(st)) > 1 for st in by_stem):
             inflected.update((s, next(iter(any_form[s]))) for s in forms[lemma]
                              if len(any_form[s]) == 1 and s not in by_stem)
     return {s: r.pop() for s, r in words.items() if len(r) == 1}, inflected
