@@ -126,6 +126,9 @@ def load_edict(path: Path = EDICT_PATH) -> dict[str, str | None]:
 #: UniDic parts of speech of its words (the held-out list, the dictionary's UniDic source).
 _UNIDIC_WORD_POS = {"名詞", "動詞", "形容詞", "形状詞", "副詞", "代名詞"}
 _INFLECTING = {"動詞", "形容詞"}
+#: Kana that follow a noun as particles: a stem or form ending in one after a kanji would match
+#: a noun and its particle.
+_PARTICLES = set("がのにをはとでもへやか")
 
 
 def load_unidic(path: Path = UNIDIC_LEXICON) -> tuple[dict[str, str], dict[str, str]]:
@@ -165,15 +168,21 @@ def load_unidic(path: Path = UNIDIC_LEXICON) -> tuple[dict[str, str], dict[str, 
     def single(surface: str, readings: set[str]) -> bool:
         return len(readings) == 1 and not any_form.get(surface, set()) - readings
 
+    def particle_end(surface: str) -> bool:
+        # 曲が (曲がる マガ) would read 曲が好き as マガ, 上が 上がる's アガ in 上が
+        return surface[-1] in _PARTICLES and text_units(surface)[-2].type == KANJI
+
     inflected: dict[str, str] = {}
     for lemma, by_stem in stems.items():
+        by_stem = {st: rs for st, rs in by_stem.items() if not particle_end(st)}
         good = {st: next(iter(rs)) for st, rs in by_stem.items() if single(st, rs)}
         inflected.update(good)
         # Not for a stem of one kanji: its forms would match a kanji and a particle (賀が, a
         # form of 賀ぐ コトホグ, in 伊賀が).
         if any(st not in good and len(text_units(st)) > 1 for st in by_stem):
             inflected.update((s, next(iter(any_form[s]))) for s in forms[lemma]
-                             if len(any_form[s]) == 1 and s not in by_stem)
+                             if len(any_form[s]) == 1 and s not in by_stem
+                             and not particle_end(s))
     return {s: r.pop() for s, r in words.items() if len(r) == 1}, inflected
 
 
