@@ -139,6 +139,7 @@ def test_unidic_words_stems_and_inflected_forms(tmp_path):
         ("賀が", "動詞", "未然形-一般", "賀ぐ", "コトホガ"),  # a kanji and a particle, in 伊賀が
         ("賀", "名詞", "*", "賀", "ガ"),
         ("曲がる", "動詞", "終止形-一般", "曲がる", "マガル"),  # 曲が: a noun and が
+        ("かる", "動詞", "終止形-一般", "かる", "カル"),  # a stem of one kana
     ]
     path = tmp_path / "lex.csv"
     lemma_kana = {r[3]: r[4] for r in rows if r[0] == r[3]}
@@ -147,8 +148,8 @@ def test_unidic_words_stems_and_inflected_forms(tmp_path):
     words, forms = lexicon.load_unidic(path)
     assert words == {"取り組む": "トリクム", "上回る": "ウワマワル", "上回": "ジョーカイ",
                      "美しい": "ウツクシイ", "渋滞": "ジュータイ", "賀ぐ": "コトホグ", "賀": "ガ",
-                     "曲がる": "マガル"}
-    assert forms == {"取り組": "トリク", "美し": "ウツクシ",
+                     "曲がる": "マガル", "かる": "カル"}
+    assert forms == {"取り組": "トリク", "美し": "ウツクシ", "か": "カ",  # (too short to match)
                      "上回る": "ウワマワル", "上回っ": "ウワマワッ"}
 
 

@@ -170,7 +170,8 @@ def load_unidic(path: Path = UNIDIC_LEXICON) -> tuple[dict[str, str], dict[str, 
 
     def particle_end(surface: str) -> bool:
         # 曲が (曲がる マガ) would read 曲が好き as マガ, 上が 上がる's アガ in 上が
-        return surface[-1] in _PARTICLES and text_units(surface)[-2].type == KANJI
+        units = text_units(surface)
+        return surface[-1] in _PARTICLES and len(units) > 1 and units[-2].type == KANJI
 
     inflected: dict[str, str] = {}
     for lemma, by_stem in stems.items():
