@@ -4,16 +4,22 @@ The predictor matches the dictionary greedily, longest entry first, and reads a 
 the dictionary where its classifier label differs and the label's confidence is below 0.5. A
 per-character classifier cannot know the reading of a compound it has seen too rarely (果物
 クダモノ, 弱火 ヨワビ, 挿絵 サシエ), which is exactly what a word list knows. So the dictionary holds
-every word of two or more units that starts with a kanji, in this order of trust:
+words of two or more units that start with a kanji (or with two kana before the first), in this
+order of trust (`build.dictionary_words`):
 
 1. words of the training text (KWDLC morphemes, MeCab + UniDic morphemes of the annotated
    prose) with the reading they take at least `_MAJORITY` of the time, seen at least twice;
-2. EDICT entries with one reading (or one common reading, tagged (P)); entries holding kana
+2. UniDic's verb and adjective stems, or their inflected forms (`load_unidic`);
+3. EDICT entries with one reading (or one common reading, tagged (P)); entries holding kana
    only when they are nouns, pronouns, adverbs or no-/na-adjectives, so that expressions such
    as 今日は (こんにちは) are not matched inside a sentence; entries of kanji only whose reading
    is in doubt without a reading, so that the words inside them do not match;
-3. ENAMDICT names found at least twice in the training text (see `names.py`);
-4. ENAMDICT family and given names of two or three kanji with a single reading.
+4. UniDic's words with a single reading;
+5. ENAMDICT names found at least twice in the training text (see `names.py`);
+6. ENAMDICT family and given names (and with `--places` place names) with a single reading;
+7. ENAMDICT family and given names of several readings, without a reading.
+
+One word in 64 of every source is held out (`held_out`) for measuring coverage.
 
 Words holding a kanji numeral, or a place-value kanji at either end, are left out: the dictionary
 margin (see build.py) lowers the confidence of every matched unit, and a numeral kanji below the
