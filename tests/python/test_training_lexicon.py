@@ -12,7 +12,8 @@ from kotori_train.text import text_units
 @pytest.mark.parametrize("surface,expected", [
     ("果物", True), ("売れ行き", True), ("東京都", True),
     ("私", False),  # one unit: the classifier's business
-    ("お茶", False), ("スープ", False),  # no kanji first
+    ("ほうれん草", True), ("ドイツ語", True),  # two kana or more before the first kanji
+    ("お茶", False), ("スープ", False),  # one kana is often the word before's; no kanji
     ("一般", False), ("三日月", False),  # a numeral would fall to the numeral rule
     ("十日", False), ("千葉", False), ("数十", False),  # a place-value kanji at an end
     ("数百年", True),  # ...but not inside
@@ -31,6 +32,20 @@ def test_eligible_words(surface, expected):
 ])
 def test_unit_readings(surface, reading, expected):
     assert labels.unit_readings(surface, reading) == expected
+
+
+@needs_kanjidic
+def test_names_split_by_the_readings_of_names():
+    from kotori_train import kanjidic
+    labels.use_kanjidic(kanjidic.load(), kanjidic.load_name_readings())
+    try:
+        assert labels.unit_readings("政之輔", "マサノスケ", name=True) == ["マサ", "ノ", "スケ"]
+        # without: the first kanji takes it all, and the classifier's スケ on 輔 stays
+        assert labels.unit_readings("政之輔", "マサノスケ") == ["マサノスケ", "", ""]
+        # a word that splits by its ordinary readings is split as its labels are
+        assert labels.unit_readings("学校", "ガッコー", name=True) == ["ガッ", "コー"]
+    finally:
+        labels.use_kanjidic(kanjidic.load())
 
 
 def test_corpus_readings_keep_words_with_one_dominant_reading():
@@ -77,6 +92,9 @@ def test_corrections_keep_misread_words_and_the_words_around_them():
     kept = lexicon.corrections(entries, lambda s, r: classifier[s] != "".join(r))
     # 大人気 and 大人物 are read right, but 大人 would match inside them
     assert [s for s, _ in kept] == ["果物", "大人", "大人気", "大人物"]
+    # a word kept whatever the classifier reads keeps the words around it too
+    kept = lexicon.corrections(entries, lambda s, r: False, always={"人気"})
+    assert [s for s, _ in kept] == ["大人気", "人気"]
 
 
 @pytest.mark.parametrize("margin,expected", [
@@ -96,3 +114,77 @@ def test_margin_hands_unsure_units_to_the_dictionary(kbm_factory, margin, expect
     assert inside == pytest.approx(1 / (1 + math.exp(margin - 3.0)), abs=0.02)
     alone = p.predict("生")  # outside a dictionary word nothing changes
     assert alone.kana == "ナマ" and alone.confidences[0] == pytest.approx(0.95, abs=0.01)
+
+
+def _unidic_row(surface, pos, form, lemma, kana, lemma_kana):
+    """A line of UniDic's lexicon: surface, ids and cost, then the features from pos1."""
+    return ",".join([surface, "0", "0", "0", pos, "一般", "*", "*", "*", form, lemma_kana, lemma,
+                     surface,
+                     kana, lemma, kana, "和", *["*"] * 6, "用", kana, kana, kana, kana])
+
+
+def test_unidic_words_stems_and_inflected_forms(tmp_path):
+    rows = [
+        ("取り組む", "動詞", "終止形-一般", "取り組む", "トリクム"),
+        ("取り組ん", "動詞", "連用形-撥音便", "取り組む", "トリクン"),
+        ("上回る", "動詞", "終止形-一般", "上回る", "ウワマワル"),
+        ("上回っ", "動詞", "連用形-促音便", "上回る", "ウワマワッ"),
+        ("上回", "名詞", "*", "上回", "ジョウカイ"),  # the stem is a word with another reading
+        ("美しい", "形容詞", "終止形-一般", "美しい", "ウツクシイ"),
+        ("渋滞", "名詞", "*", "渋滞", "ジュウタイ"),
+        ("上手", "名詞", "*", "上手", "ジョウズ"),
+        ("上手", "名詞", "*", "上手", "ウワテ"),  # two readings: no word
+        ("は", "助詞", "*", "は", "ハ"),
+        ("賀ぐ", "動詞", "終止形-一般", "賀ぐ", "コトホグ"),
+        ("賀が", "動詞", "未然形-一般", "賀ぐ", "コトホガ"),  # a kanji and a particle, in 伊賀が
+        ("賀", "名詞", "*", "賀", "ガ"),
+        ("曲がる", "動詞", "終止形-一般", "曲がる", "マガル"),  # 曲が: a noun and が
+        ("かる", "動詞", "終止形-一般", "かる", "カル"),  # a stem of one kana
+    ]
+    path = tmp_path / "lex.csv"
+    lemma_kana = {r[3]: r[4] for r in rows if r[0] == r[3]}
+    path.write_text("".join(_unidic_row(*r, lemma_kana[r[3]]) + "\n" for r in rows),
+                    encoding="utf-8")
+    words, forms = lexicon.load_unidic(path)
+    assert words == {"取り組む": "トリクム", "上回る": "ウワマワル", "上回": "ジョーカイ",
+                     "美しい": "ウツクシイ", "渋滞": "ジュータイ", "賀ぐ": "コトホグ", "賀": "ガ",
+                     "曲がる": "マガル", "かる": "カル"}
+    assert forms == {"取り組": "トリク", "美し": "ウツクシ", "か": "カ",  # (too short to match)
+                     "上回る": "ウワマワル", "上回っ": "ウワマワッ"}
+
+
+def test_names_seen_only_inside_longer_words_are_left_out():
+    from collections import Counter
+
+    from kotori_train.names import inside_words
+    runs = Counter({"大集合": 1, "山田": 3, "山田川": 1})
+    assert inside_words({"大集", "山田", "田中", "集合"}, runs) == {"大集", "集合"}
+
+
+def test_selection_keeps_words_misread_or_unsure_alone(kbm_factory):
+    pytest.importorskip("scipy")
+    pytest.importorskip("kotori_py")
+    from kotori_train.build import select_dictionary
+    from kotori_train.names import NameDictionary
+    model = kbm_factory.model(single_chars={})  # 山 ヤマ, 田 ダ, 生 ナマ, each at 0.95
+    words = NameDictionary([("山田", ["ヤマ", "ダ"]), ("山生", ["ヤマ", "セイ"]),
+                            ("生田", ["イク", "タ"])])
+
+    def kept(misread_only, confidence):
+        return [r.surface for r in select_dictionary(model, words, misread_only, confidence)]
+    assert kept(set(), 0.9) == ["山生", "生田"]  # 山田 is read right and surely
+    assert kept(set(), 0.99) == ["山田", "山生", "生田"]  # ...but not at 0.99
+    assert kept({"山田"}, 0.99) == ["山生", "生田"]  # unless only its misreading counts
+
+
+def test_enamdict_names_by_kind_and_number_of_readings(tmp_path):
+    from kotori_train import names
+    lines = ["和也 [かずや] /(g) Kazuya/", "和也 [かずなり] /(m) Kazunari/",
+             "山田 [やまだ] /(s) Yamada/", "山田 [やまだ] /(p) Yamada (place)/",
+             "博多 [はかた] /(p) Hakata/", "大集 [おおしゅう] /(s) Ooshuu/",
+             "ＮＨＫ [エヌエイチケー] /(c) NHK/", "田中角栄 [たなかかくえい] /(h) Tanaka Kakuei/"]
+    path = tmp_path / "enamdict"
+    path.write_bytes("\n".join(lines).encode("euc-jp") + b"\n")
+    assert names.person_names(path) == {"山田": "ヤマダ", "大集": "オオシュー"}
+    assert names.doubtful_person_names(path) == {"和也"}
+    assert names.place_names(path) == {"山田": "ヤマダ", "博多": "ハカタ"}

@@ -32,6 +32,10 @@ def main() -> None:
                    help="other labels each hiragana or numeral row is trained against")
     b.add_argument("--no-names", action="store_true", help="no word and name dictionary")
     b.add_argument("--no-edict", action="store_true", help="no EDICT words in the dictionary")
+    b.add_argument("--no-unidic", action="store_true",
+                   help="no UniDic words, stems or inflected forms in the dictionary")
+    b.add_argument("--places", action="store_true",
+                   help="ENAMDICT place names in the dictionary (window 7 exceeds 25 MB)")
     b.add_argument("--lexicon-margin", type=float, default=Config.lexicon_margin,
                    help="how far dictionary words lower the classifier's scores")
     b.add_argument("--lexicon-confidence", type=float, default=Config.lexicon_confidence,
@@ -56,7 +60,8 @@ def main() -> None:
     cfg = Config(window=args.window, seed=args.seed, kwdlc_dir=args.kwdlc,
                  annotated=args.annotated, annotated_limit=args.annotated_limit,
                  iters=args.iters, l2=args.l2, max_features=args.max_features, names=not args.no_names,
-                 edict=not args.no_edict, lexicon_margin=args.lexicon_margin,
+                 edict=not args.no_edict, unidic=not args.no_unidic,
+                 places=args.places, lexicon_margin=args.lexicon_margin,
                  lexicon_confidence=args.lexicon_confidence,
                  calendar=not args.no_calendar, cache=args.cache, prune=args.prune,
                  boost=args.boost, negatives=args.negatives)

@@ -45,6 +45,9 @@ class Config:
     max_features: int = 700_000
     names: bool = True  # the word and name dictionary (lexicon.py)
     edict: bool = True  # EDICT words in it
+    unidic: bool = True  # UniDic's words, verb and adjective stems and inflected forms in it
+    #: ENAMDICT place names in it: 90 000 more entries for window 7, 2.9 MB, over its budget
+    places: bool = False
     #: Every unit of a dictionary word has its class scores lowered by this much, so that the
     #: dictionary's reading wins unless the classifier's own confidence is above logistic(margin).
     lexicon_margin: float = 2.9
@@ -104,13 +107,13 @@ def _sentences(cfg: Config, split: str) -> list[corpora.Sentence]:
 
 def build(cfg: Config, out_path: Path) -> KbmModel:
     t0 = time.time()
-    labels.use_kanjidic(kanjidic.load())
+    labels.use_kanjidic(kanjidic.load(), kanjidic.load_name_readings())
     train = _sentences(cfg, "train")
     dev = _sentences(cfg, "dev")
     cfg.report["sentences"] = {"train": len(train), "dev": len(dev)}
     log.info("labelled %d train, %d dev sentences in %.0f s", len(train), len(dev),
              time.time() - t0)
-    name_dict, persons = _dictionary(cfg, train)
+    name_dict, misread_only, doubtful = dictionary_words(cfg, names.kanji_runs(train))
     log.info("dictionary of %d words and names", len(name_dict.entries()))
 
     # Label inventory and the labels each character takes.
@@ -268,22 +271,11 @@ def build(cfg: Config, out_path: Path) -> KbmModel:
     dev_rows, dev_bnd = featurise(dev, False, False)
     a, b = calibrate.fit_and_apply(model, dev, dev_rows, keys_by_id, label_list, cfg.report)
     log.info("calibration: confidence = logistic(%.3f * score + %.3f)", a, b)
-    entries = name_dict.entries()
-    if entries:
-        read = _reader(model)
-        if read is not None:
-            def needed(surface, readings):
-                # Alone, a name is seldom read surely, and there are many: people's names
-                # stay only when misread, which keeps the file within its budget.
-                kana, confidence = read(surface)
-                return kana != "".join(readings) or (
-                    confidence < cfg.lexicon_confidence and surface not in persons)
-            entries = lexicon.corrections(entries, needed)
-        model.names = names.NameDictionary(entries).records()
+    if name_dict.entries():
+        model.names = select_dictionary(model, name_dict, misread_only, cfg.lexicon_confidence,
+                                        doubtful)
         _add_lexicon_margin(model, cfg.lexicon_margin)
         cfg.report["lexicon"] = {"entries": len(model.names), "margin": cfg.lexicon_margin}
-        log.info("dictionary: %d of %d words and names kept", len(model.names),
-                 len(name_dict.entries()))
     write_kbm(model, out_path)
     cfg.report["size_bytes"] = out_path.stat().st_size
     cfg.report["features"] = n_cols
@@ -298,29 +290,75 @@ def build(cfg: Config, out_path: Path) -> KbmModel:
 MARK_KINDS = frozenset({0xC3, 0xC4, 0xC5})
 
 
-def _dictionary(cfg: Config, train) -> tuple[names.NameDictionary, set[str]]:
-    """The word dictionary, and the people's names in it that the training text did not show."""
+def dictionary_words(cfg: Config, runs) -> tuple[names.NameDictionary, set[str], set[str]]:
+    """The word dictionary before selection, from the training text (the KWDLC and annotated
+    morphemes, and `runs`, its kanji runs: `names.kanji_runs`) and the word lists; the words in
+    it that the training text does not show (other people's names and place names, UniDic
+    words), which `select_dictionary` keeps only where the classifier misreads them; and the
+    people's names of several readings, which it keeps without a reading, so that the margin
+    lowers the confidence of whatever the classifier reads there. Names and UniDic words that
+    the training text shows only inside longer kanji runs are left out (`names.inside_words`)."""
     if not cfg.names:
-        return names.NameDictionary([]), set()
+        return names.NameDictionary([]), set(), set()
     morphemes = itertools.chain(
         corpora.kwdlc_morphemes(cfg.kwdlc_dir / "train.jsonl", cfg.gold_weight),
         corpora.annotated_morphemes(cfg.annotated) if cfg.annotated else ())
     words = lexicon.corpus_readings(morphemes)
-    edict = {}
+    edict, unidic_words, unidic_forms = {}, {}, {}
     if cfg.edict:
         try:
             edict = lexicon.load_edict()
         except OSError:
-            log.warning("no EDICT at %s: the dictionary holds training words and names only",
-                        lexicon.EDICT_PATH)
+            log.warning("no EDICT at %s", lexicon.EDICT_PATH)
     try:
-        persons = names.person_names()
+        if cfg.unidic:
+            unidic_words, unidic_forms = lexicon.load_unidic()
     except OSError:
-        persons = {}
-    in_text = names.build_dictionary(train)
-    seen = set(words) | set(edict) | {s for s, _ in in_text.entries()}
-    return (lexicon.build_lexicon(words, edict, in_text, persons),
-            {s for s in persons if s not in seen})
+        log.warning("no UniDic lexicon at %s", lexicon.UNIDIC_LEXICON)
+    try:
+        others = {**(names.place_names() if cfg.places else {}), **names.person_names()}
+        doubtful = dict.fromkeys(names.doubtful_person_names())
+    except OSError:
+        others, doubtful = {}, {}
+    in_text = names.build_dictionary(runs)
+    seen = set(words) | set(edict) | set(unidic_forms)
+    unidic_words = {s: r for s, r in unidic_words.items() if s not in seen}
+    seen |= set(unidic_words) | {s for s, _ in in_text.entries()}
+    others = {s: r for s, r in others.items() if s not in seen}
+    doubtful = {s: r for s, r in doubtful.items() if s not in seen and s not in others}
+    for table in (unidic_words, others, doubtful):
+        for s in names.inside_words(table, runs):
+            del table[s]
+    # Neither the names nor UniDic's words (many of them names too) are in the training text.
+    unidic_words, others = ({s: pieces for s, r in table.items()
+                             if (pieces := labels.unit_readings(s, r, name=True)) is not None}
+                            for table in (unidic_words, others))
+    log.info("dictionary sources: %d training words, %d UniDic stems and inflected forms, "
+             "%d EDICT words, %d UniDic words, %d names in the text, %d other names, "
+             "%d names of several readings", len(words), len(unidic_forms), len(edict),
+             len(unidic_words), len(in_text.entries()), len(others), len(doubtful))
+    return (lexicon.build_lexicon(words, unidic_forms, edict, unidic_words, in_text, others,
+                                  doubtful),
+            set(others) | set(unidic_words), set(doubtful))
+
+
+def select_dictionary(model: KbmModel, name_dict: names.NameDictionary, misread_only: set[str],
+                      confidence: float, doubtful: set[str] = frozenset()) -> list:
+    """The records of the words worth their margin (`lexicon.corrections`): those the model's
+    classifier, reading each word alone, misreads or reads less surely than `confidence`, of
+    `misread_only` those it misreads (alone, a name is seldom read surely, and there are many:
+    the names and words the training text does not show would not fit the budget), and the
+    `doubtful` words without a reading."""
+    entries = name_dict.entries()
+    read = _reader(model)
+    if read is not None:
+        def needed(surface, readings):
+            kana, sure = read(surface)
+            return kana != "".join(readings) or (sure < confidence
+                                                 and surface not in misread_only)
+        entries = lexicon.corrections(entries, needed, doubtful)
+    log.info("dictionary: %d of %d words and names kept", len(entries), len(name_dict.entries()))
+    return names.NameDictionary(entries).records()
 
 
 def _reader(model: KbmModel):

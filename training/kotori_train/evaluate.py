@@ -14,6 +14,7 @@ import importlib.util
 import json
 import os
 import sys
+from typing import Iterator
 
 from . import SHARED_DIR
 from .labels import convention
@@ -51,6 +52,18 @@ def categories(m: dict, following_numeral: bool) -> list[str]:
     return out
 
 
+def morpheme_readings(g: dict, reading: str, k2s) -> Iterator[tuple[dict, str, str]]:
+    """(morpheme, its gold reading, what the hypothesis wrote for its characters) for each gold
+    morpheme of sentence `g`, given the hypothesis reading and its kana-to-source indices."""
+    gold_reading = g["reading"].replace(" ", "")
+    pos = 0
+    for m in g["morphemes"]:
+        ref = gold_reading[pos:pos + len(m["reading"])]
+        pos += len(m["reading"])
+        a, b = m["start"], m["start"] + len(m["surface"])
+        yield m, ref, "".join(ch for ch, s in zip(reading, k2s) if a <= s < b)
+
+
 def category_errors(gold_path: str, hyps: dict, scorer) -> dict:
     """Share of gold morphemes per category whose reading differs (canonical forms)."""
     tally: dict[str, list[int]] = {}
@@ -59,19 +72,12 @@ def category_errors(gold_path: str, hyps: dict, scorer) -> dict:
         h = hyps.get(g["id"])
         if not h or h.get("k2s") is None:
             continue
-        reading, k2s = h["reading"], h["k2s"]
-        gold_reading = g["reading"].replace(" ", "")
-        pos = 0
         prev_num = False
-        for m in g["morphemes"]:
-            ref = gold_reading[pos:pos + len(m["reading"])]
-            pos += len(m["reading"])
+        for m, ref, hyp in morpheme_readings(g, h["reading"], h["k2s"]):
             cats = categories(m, prev_num and m["pos"] == "接尾辞")
             prev_num = m["pos2"] == "数詞"
             if not cats or any(c in "０１２３４５６７８９" or c.isascii() for c in m["surface"]):
                 continue
-            a, b = m["start"], m["start"] + len(m["surface"])
-            hyp = "".join(ch for ch, s in zip(reading, k2s) if a <= s < b)
             wrong = scorer.canonical(convention(ref)) != scorer.canonical(hyp)
             for c in cats:
                 t = tally.setdefault(c, [0, 0])

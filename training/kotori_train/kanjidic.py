@@ -15,30 +15,47 @@ _STEM_FORM = dict(zip("うくぐすつぬぶむる", "いきぎしちにびみ�
 _I_E_ROW = set("いきぎしじちぢにひびぴみりえけげせぜてでねへべぺめれ")
 
 
-def load(path: Path = DEFAULT_PATH) -> dict[str, list[str]]:
-    """kanji -> katakana readings (on, then kun with and without okurigana)."""
-    out: dict[str, list[str]] = {}
+def _lines(path: Path):
+    """(kanji, its fields up to the meanings) for each entry of the file."""
     with open(path, "rb") as f:
         for raw in f:
             line = raw.decode("euc-jp", errors="replace")
             if line.startswith("#"):
                 continue
             fields = line.split(" {", 1)[0].split()
-            if not fields:
+            if fields:
+                yield fields[0], fields[1:]
+
+
+def load(path: Path = DEFAULT_PATH) -> dict[str, list[str]]:
+    """kanji -> katakana readings (on, then kun with and without okurigana)."""
+    out: dict[str, list[str]] = {}
+    for kanji, fields in _lines(path):
+        readings = []
+        for tok in fields:
+            if tok in ("T1", "T2"):
+                break  # name readings follow: too loose for aligning ordinary words
+            tok = tok.replace("-", "")
+            if not tok or not ("\u3041" <= tok[0] <= "\u30ff"):
                 continue
-            kanji, readings = fields[0], []
-            for tok in fields[1:]:
-                if tok in ("T1", "T2"):
-                    break  # name readings follow: too loose for aligning ordinary words
-                tok = tok.replace("-", "")
-                if not tok or not ("\u3041" <= tok[0] <= "\u30ff"):
-                    continue
-                stem, _, okuri = tok.partition(".")
-                for r in (stem, stem + okuri, *_stem_forms(stem, okuri)):
-                    r = to_katakana(r)
-                    if r and r not in readings:
-                        readings.append(r)
-            out[kanji] = readings
+            stem, _, okuri = tok.partition(".")
+            for r in (stem, stem + okuri, *_stem_forms(stem, okuri)):
+                r = to_katakana(r)
+                if r and r not in readings:
+                    readings.append(r)
+        out[kanji] = readings
+    return out
+
+
+def load_name_readings(path: Path = DEFAULT_PATH) -> dict[str, list[str]]:
+    """kanji -> katakana readings that it takes in names only (after T1: 之 ノ, 輔 スケ)."""
+    out: dict[str, list[str]] = {}
+    for kanji, fields in _lines(path):
+        if "T1" in fields:
+            end = fields.index("T2") if "T2" in fields else len(fields)
+            names = fields[fields.index("T1") + 1:end]
+            out[kanji] = list(dict.fromkeys(to_katakana(t) for t in names
+                                            if "\u3041" <= t[0] <= "\u30ff"))
     return out
 
 

@@ -21,9 +21,15 @@ _E_ROW = set("エケセテネヘメレゲゼデベペェ")
 _KANJIDIC: dict[str, list[str]] = {}
 
 
-def use_kanjidic(table: dict[str, list[str]]) -> None:
+#: Readings that kanji take in names only, for splitting the readings of dictionary words.
+_NAME_READINGS: dict[str, list[str]] = {}
+
+
+def use_kanjidic(table: dict[str, list[str]], names: dict[str, list[str]] | None = None) -> None:
     _KANJIDIC.clear()
     _KANJIDIC.update(table)
+    _NAME_READINGS.clear()
+    _NAME_READINGS.update(names or {})
     _kanji_candidates.cache_clear()
 
 
@@ -42,14 +48,17 @@ def convention(reading: str, keep_final_u: bool = False) -> str:
 
 
 @lru_cache(maxsize=None)
-def _kanji_candidates(ch: str) -> dict[str, int]:
-    """Reading -> cost: dictionary readings 0, their sound-changed forms 1."""
+def _kanji_candidates(ch: str, names: bool = False) -> dict[str, int]:
+    """Reading -> cost: dictionary readings 0, their sound-changed forms 1; with `names`, the
+    readings of names 1 and their sound-changed forms 2."""
     out: dict[str, int] = {}
-    for r in _KANJIDIC.get(ch, ()):
-        for k, v in enumerate(kanjidic.variants(convention(r))):
-            out.setdefault(v, 0 if k == 0 else 1)
-        for k, v in enumerate(kanjidic.variants(r)):
-            out.setdefault(v, 0 if k == 0 else 1)
+    tables = ((_KANJIDIC, 0), (_NAME_READINGS, 1)) if names else ((_KANJIDIC, 0),)
+    for table, base in tables:
+        for r in table.get(ch, ()):
+            for k, v in enumerate(kanjidic.variants(convention(r))):
+                out.setdefault(v, base + (0 if k == 0 else 1))
+            for k, v in enumerate(kanjidic.variants(r)):
+                out.setdefault(v, base + (0 if k == 0 else 1))
     return out
 
 
@@ -70,8 +79,9 @@ def _kana_matches(unit: Unit, piece: str) -> bool:
         or (unit.first in "をヲ" and piece == "オ")
 
 
-def align(units: tuple[Unit, ...], reading: str) -> list[str] | None:
-    """One reading piece per unit ("" for a unit without one), or None when no split exists."""
+def align(units: tuple[Unit, ...], reading: str, names: bool = False) -> list[str] | None:
+    """One reading piece per unit ("" for a unit without one), or None when no split exists;
+    with `names`, kanji may take the readings of names too."""
     m, n = len(units), len(reading)
     # best[i][p]: cost of reading units[:i] with reading[:p]; back pointers rebuild the split.
     best = [[_INF] * (n + 1) for _ in range(m + 1)]
@@ -98,7 +108,7 @@ def align(units: tuple[Unit, ...], reading: str) -> list[str] | None:
                     relax(i + 1, p + 1, 1, "k")
             elif u.type in (KANJI, NUMERAL) or u.first in "ヵヶ":
                 ch = u.first
-                cands = _kanji_candidates(units[i - 1].first if ch == "々" and i else ch)
+                cands = _kanji_candidates(units[i - 1].first if ch == "々" and i else ch, names)
                 for r, cost in cands.items():
                     if reading.startswith(r, p):
                         relax(i + 1, p + len(r), cost, "j")
@@ -170,12 +180,23 @@ def numeral_labels(units: list[Unit], indices: range) -> list[str]:
             else SILENT for i in indices]
 
 
-def unit_readings(surface: str, reading: str) -> list[str] | None:
+def unit_readings(surface: str, reading: str, name: bool = False) -> list[str] | None:
     """A dictionary word's reading as one piece per unit: the split the training labels take,
     or for a kanji word that does not split the whole reading on its first unit and nothing on
-    the others (no "---": the predictor would write a dictionary reading out as it stands)."""
+    the others (no "---": the predictor would write a dictionary reading out as it stands).
+
+    For a `name` the training text does not show, where that split leaves kanji without a
+    reading of their own, the readings of names are tried as well (政之輔 マサ, ノ, スケ rather
+    than マサノスケ on 政): the classifier, which learned no run of labels for the name, reads
+    such a kanji by itself, keeps its reading when sure of it, and the name read マサノスケスケ.
+    Words the training text shows keep the split of their labels (大人 オトナ and nothing: the
+    classifier's "---" on 人 takes no dictionary reading)."""
     units = tuple(text_units(surface))
     pieces = align(units, reading)
+    if name and pieces is not None and CONTINUE in pieces and _NAME_READINGS:
+        by_names = align(units, reading, names=True)
+        if by_names is not None and by_names.count(CONTINUE) < pieces.count(CONTINUE):
+            pieces = by_names
     if pieces is None:
         if not all(u.type == KANJI for u in units):
             return None

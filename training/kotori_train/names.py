@@ -3,6 +3,7 @@ with one reading per unit (see `labels.unit_readings`)."""
 from __future__ import annotations
 
 import re
+from collections import Counter
 from pathlib import Path
 
 from .kbm import NameRecord
@@ -75,34 +76,63 @@ _PERSON_TAGS = {"s", "g", "m", "f"}
 
 def person_names(path: Path = DEFAULT_PATH, max_len: int = 3) -> dict[str, str]:
     """Family and given names of 2..max_len kanji with a single reading -> that reading."""
+    return {s: r.pop() for s, r in _readings(path, _PERSON_TAGS, max_len).items() if len(r) == 1}
+
+
+def doubtful_person_names(path: Path = DEFAULT_PATH, max_len: int = 3) -> set[str]:
+    """Family and given names of 2..max_len kanji with several readings (和也 カズヤ, カズナリ,
+    マサヤ): no text tells which one a person bears."""
+    return {s for s, r in _readings(path, _PERSON_TAGS, max_len).items() if len(r) > 1}
+
+
+def place_names(path: Path = DEFAULT_PATH, max_len: int = 4) -> dict[str, str]:
+    """Place names of 2..max_len kanji with a single reading -> that reading."""
+    return {s: r.pop() for s, r in _readings(path, {"p"}, max_len).items() if len(r) == 1}
+
+
+def _readings(path: Path, tags: set[str], max_len: int) -> dict[str, set[str]]:
     readings: dict[str, set[str]] = {}
-    for surface, reading in _names(path, _PERSON_TAGS):
+    for surface, reading in _names(path, tags):
         if 2 <= len(surface) <= max_len and all(u.type == KANJI for u in text_units(surface)):
             readings.setdefault(surface, set()).add(convention(reading))
-    return {s: next(iter(r)) for s, r in readings.items() if len(r) == 1}
+    return readings
 
 
-def build_dictionary(sentences, min_occurrences: int = 2) -> NameDictionary:
-    """The ENAMDICT names (all kanji, 2-4 characters) found in the training text at least
-    `min_occurrences` times as a whole kanji run."""
-    counts: dict[str, int] = {}
+def kanji_runs(sentences) -> Counter:
+    """How often each run of two or more kanji stands whole in the sentences' units."""
+    counts: Counter = Counter()
     for s in sentences:
         run = []
         for u in s.units + [None]:
             if u is not None and u.type == KANJI:
                 run.append(u.first)
                 continue
-            if 2 <= len(run) <= 4:
-                w = "".join(run)
-                counts[w] = counts.get(w, 0) + 1
+            if len(run) >= 2:
+                counts["".join(run)] += 1
             run = []
+    return counts
+
+
+def inside_words(names, runs: Counter, max_len: int = 4) -> set[str]:
+    """The names that the text shows only inside longer kanji runs, never whole: matched there,
+    they would lend a word their reading (the family name 大集 オオシュー in 大集合)."""
+    inner = set()
+    for run in runs:
+        for n in range(2, min(max_len, len(run) - 1) + 1):
+            inner.update(run[k:k + n] for k in range(len(run) - n + 1))
+    return {name for name in names if name in inner and name not in runs}
+
+
+def build_dictionary(runs: Counter, min_occurrences: int = 2) -> NameDictionary:
+    """The ENAMDICT names (all kanji, 2-4 characters) found in the training text at least
+    `min_occurrences` times as a whole kanji run (`kanji_runs`)."""
     try:
         enamdict = load_enamdict()
     except OSError:
         return NameDictionary([])
     records = []
-    for surface in sorted(counts):
-        if counts[surface] < min_occurrences or surface not in enamdict:
+    for surface in sorted(runs):
+        if runs[surface] < min_occurrences or surface not in enamdict or len(surface) > 4:
             continue
         records.append((surface, unit_readings(surface, convention(enamdict[surface]))))
     return NameDictionary(records)

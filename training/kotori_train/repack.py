@@ -1,0 +1,106 @@
+"""Packaging a trained model again with a new word dictionary, without its training cache: the
+classifier, boundary model and tables are read back from the model file, the dictionary is
+chosen again from the word lists and the training text as the build chooses it, and the file is
+written anew. The dictionary margin is part of the weights already and is not added twice.
+
+    python -m kotori_train.repack --model models/basic_data_7.kbm --out work/w7.kbm \\
+        --annotated work/aozora_mecab.jsonl
+
+The training text gives the dictionary its corpus words and the names found in it; pass the
+same KWDLC folder and annotated file the model was trained with. `--lexicon-margin` replaces the
+margin as well.
+"""
+from __future__ import annotations
+
+import argparse
+import json
+import logging
+import time
+from pathlib import Path
+from types import SimpleNamespace
+
+import numpy as np
+
+from . import kanjidic, labels, names
+from .build import MARK_KINDS, Config, _add_lexicon_margin, dictionary_words, select_dictionary
+from .kbm import CscWeights, KbmModel, LinearBoundary, write_kbm
+from .kbm_reader import read_kbm
+from .text import normalise, text_units
+
+log = logging.getLogger("kotori_train")
+#: The key of a unit's own dictionary mark, which carries the margin.
+MARK_KIND = min(MARK_KINDS)
+
+
+def _texts(cfg: Config):
+    for line in open(cfg.kwdlc_dir / "train.jsonl", encoding="utf-8"):
+        yield json.loads(line)["text"]
+    if cfg.annotated:
+        for line in open(cfg.annotated, encoding="utf-8"):
+            yield json.loads(line)["text"]
+
+
+def set_lexicon_margin(model: KbmModel, margin: float) -> None:
+    """Replaces the dictionary margin of a model file (the last two columns, the keys of marks 1
+    and 2) by `margin`. Classes requantised for the old margin keep their coarser scale."""
+    n = len(model.features) - 2
+    marks = [f for f in model.features if f.key.kind == MARK_KIND]
+    if sorted(f.column for f in marks) != [n, n + 1]:
+        raise ValueError("the model has no dictionary margin in its last two columns")
+    model.features = [f for f in model.features if f.key.kind != MARK_KIND]
+    colptr = np.asarray(model.csc.colptr)
+    end = int(colptr[n])
+    model.csc = CscWeights(colptr[:n + 1], np.asarray(model.csc.rowind)[:end],
+                           np.asarray(model.csc.weights)[:end])
+    b = model.boundary
+    if isinstance(b, LinearBoundary):
+        model.boundary = LinearBoundary(b.weight_scale, np.asarray(b.weights)[:n], b.spare, b.bias)
+    _add_lexicon_margin(model, margin)
+
+
+def repack(cfg: Config, model_path: Path, out_path: Path, margin: float | None = None) -> dict:
+    t0 = time.time()
+    labels.use_kanjidic(kanjidic.load(), kanjidic.load_name_readings())
+    model = read_kbm(model_path)
+    before = len(model.names)
+    if margin is not None:
+        set_lexicon_margin(model, margin)
+    runs = names.kanji_runs(SimpleNamespace(units=text_units(normalise(t)[0]))
+                            for t in _texts(cfg))
+    name_dict, misread_only, doubtful = dictionary_words(cfg, runs)
+    model.names = []  # the classifier reads every word alone, without a dictionary
+    if name_dict.entries():
+        model.names = select_dictionary(model, name_dict, misread_only, cfg.lexicon_confidence,
+                                        doubtful)
+    write_kbm(model, out_path)
+    report = {"model": str(model_path), "entries before": before, "entries": len(model.names),
+              "size_bytes": out_path.stat().st_size, "seconds": round(time.time() - t0)}
+    log.info("wrote %s: %d dictionary entries (%d before), %d bytes", out_path,
+             len(model.names), before, report["size_bytes"])
+    return report
+
+
+def main(argv: list[str] | None = None) -> None:
+    p = argparse.ArgumentParser(prog="kotori_train.repack", description=__doc__.split("\n\n")[0])
+    p.add_argument("--model", type=Path, required=True)
+    p.add_argument("--out", type=Path, required=True)
+    p.add_argument("--kwdlc", type=Path, default=Config.kwdlc_dir)
+    p.add_argument("--annotated", type=Path, default=None)
+    p.add_argument("--no-edict", action="store_true", help="no EDICT words in the dictionary")
+    p.add_argument("--no-unidic", action="store_true",
+                   help="no UniDic words, stems or inflected forms in the dictionary")
+    p.add_argument("--places", action="store_true",
+                   help="ENAMDICT place names in the dictionary (window 7 exceeds 25 MB)")
+    p.add_argument("--lexicon-confidence", type=float, default=Config.lexicon_confidence)
+    p.add_argument("--lexicon-margin", type=float, default=None,
+                   help="a new dictionary margin (default: keep the model's)")
+    a = p.parse_args(argv)
+    logging.basicConfig(level=logging.INFO, format="%(asctime)s %(message)s")
+    cfg = Config(kwdlc_dir=a.kwdlc, annotated=a.annotated, edict=not a.no_edict,
+                 unidic=not a.no_unidic, places=a.places,
+                 lexicon_confidence=a.lexicon_confidence)
+    print(json.dumps(repack(cfg, a.model, a.out, a.lexicon_margin), ensure_ascii=False, indent=1))
+
+
+if __name__ == "__main__":
+    main()
