@@ -46,8 +46,17 @@ def main() -> None:
     a.add_argument("--out", type=Path, required=True)
     a.add_argument("--chars", type=int, default=4_000_000)
     a.add_argument("--seed", type=int, default=1)
+    g = sub.add_parser("gold", help="a KWDLC split with word starts by the full braille rules")
+    g.add_argument("--split", default="dev")
+    g.add_argument("--kwdlc", type=Path, default=Config.kwdlc_dir)
+    g.add_argument("--out", type=Path, required=True)
     args = p.parse_args()
     logging.basicConfig(level=logging.INFO, format="%(asctime)s %(message)s")
+    if args.command == "gold":
+        from .gold import write_gold
+        counts = write_gold(args.kwdlc / f"{args.split}.jsonl", args.out)
+        logging.info("wrote %s: %s", args.out, counts)
+        return
     if args.command == "annotate":
         from .annotate import annotate_aozora
         n = annotate_aozora(args.aozora, args.out, args.chars, args.seed)

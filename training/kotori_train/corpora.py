@@ -174,6 +174,12 @@ def blank_flags(raw_text: str, text: str, units: list[Unit], starts: list[int]) 
 
 def read_kwdlc(path: Path, weight: float = 1.0, day_words: bool = True) -> Iterator[Sentence]:
     """KWDLC sentences with their word starts under the full spacing rules (spacing.py)."""
+    return (s for _, _, s in kwdlc_sentences(path, weight, day_words))
+
+
+def kwdlc_sentences(path: Path, weight: float = 1.0, day_words: bool = True
+                    ) -> Iterator[tuple[dict, dict[int, str], Sentence]]:
+    """Each KWDLC record, its word starts (offset -> rule) and its labelled sentence."""
     for r, starts in kwdlc_word_starts(path):
         gold = r["reading"].replace(" ", "")
         ms = r["morphemes"]
@@ -188,7 +194,7 @@ def read_kwdlc(path: Path, weight: float = 1.0, day_words: bool = True) -> Itera
         volitional_u(morphs)
         text, units, labels = label_sentence(r["text"], morphs, day_words)
         flags = blank_flags(r["text"], text, units, list(starts))
-        yield Sentence(text, units, labels, flags, weight)
+        yield r, starts, Sentence(text, units, labels, flags, weight)
 
 
 def kwdlc_word_starts(path: Path) -> Iterator[tuple[dict, dict[int, str]]]:

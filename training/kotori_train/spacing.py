@@ -15,7 +15,8 @@ from KWDLC's morphemes (JUMAN parts of speech) and, inside long nouns, UniDic's 
                  joined (ソンスル, beside 愛する which is one morpheme)
     aux          ください, いたす, いただく without て, and ございます after an adjective or an
                  interjection: ゴラン|クダサイ, タイオー|イタシマス, アリガトー|ゴザイマス
-    ku_nai       the adjective ない after an adjective's く form: タカク|ナイ
+    ku           the adjective ない or a verb after an adjective's く form: タカク|ナイ,
+                 ハヤク|ナル
     latin        a particle after Latin letters: CD|ヲ
 
 `word_starts` returns every start with the rule that set it ("" for those of `braille_words`).
@@ -25,7 +26,7 @@ from __future__ import annotations
 import csv
 from dataclasses import dataclass
 
-RULES = ("compound", "name", "honorific", "suru", "aux", "ku_nai", "latin")
+RULES = ("compound", "name", "honorific", "suru", "aux", "ku", "latin")
 
 HONORIFICS = frozenset(["さん", "様", "さま", "君", "くん", "氏", "殿", "どの", "ちゃん"])
 SURU = frozenset(["する", "できる", "出来る"])
@@ -36,6 +37,7 @@ AUX_NO_TE = frozenset(["くださる", "下さる", "いたす", "致す", "い�
 LEXICALISED = frozenset(["株式会社", "有限会社", "合同会社", "合資会社", "合名会社"])
 _NOUN_POS2 = frozenset(["普通名詞", "サ変名詞", "固有名詞", "地名", "組織名", "人名", "時相名詞"])
 _SUFFIX_POS2 = frozenset(["名詞性名詞接尾辞", "名詞性名詞助数辞", "名詞性特殊接尾辞"])
+_NOMINAL_UNIDIC = frozenset(["名詞", "接頭辞", "接尾辞", "形状詞"])
 _SMALL = set("ャュョァィゥェォヮぁぃぅぇぉゃゅょゎ")
 _VOICED = dict(zip("ガギグゲゴザジズゼゾダヂヅデドバビブベボ", "カキクケコサシスセソタチツテトハヒフヘホ"))
 
@@ -63,6 +65,13 @@ def _is_kanji(ch: str) -> bool:
     return "\u3400" <= ch <= "\u9fff" or ch in "々〆"
 
 
+def _alnum_gap(text: str, off: int) -> bool:
+    """Letters or digits on both sides: the predictor writes no blank there (MP5, 2WD)."""
+    def alnum(ch: str) -> bool:
+        return _is_latin(ch) or ch.isdigit()
+    return alnum(text[off - 1]) and alnum(text[off])
+
+
 def _is_latin(ch: str) -> bool:
     return ch.isascii() and ch.isalpha() or "Ａ" <= ch <= "Ｚ" or "ａ" <= ch <= "ｚ"
 
@@ -86,13 +95,19 @@ def _kind(m: dict) -> str | None:
         if pos2 == "人名":
             return "name"
         return "noun" if pos2 in _NOUN_POS2 else None
-    if pos == "接頭辞" and pos2 == "名詞接頭辞":
-        return "prefix"
+    if pos == "接頭辞" and pos2 in ("名詞接頭辞", "ナ形容詞接頭辞"):
+        return "prefix"  # お, ご, 新, 各; 無, 不, 非
     if pos == "接尾辞" and pos2 in _SUFFIX_POS2:
         return "suffix"
     if pos == "形容詞" and m["conj_form"] == "語幹":
         return "noun"  # the stem of a na-adjective inside a compound (高等学校, メインフェイズ)
     return None
+
+
+def _two_kanji(surface: str, token: Token | None) -> bool:
+    """A two-kanji word, Sino-Japanese where UniDic has it as one unit (not 寿司, 部屋)."""
+    return len(surface) == 2 and all(map(_is_kanji, surface)) \
+        and (token is None or token.goshu == "漢")
 
 
 def _voiced(kana: str, lemma_kana: str) -> bool:
@@ -105,16 +120,17 @@ def _pieces(m: dict, kind: str, tokens: dict[int, Token]) -> list[_Piece]:
     s, a = m["surface"], m["start"]
     kana = _katakana(m["reading"])
     tok = tokens.get(a)
-    whole = _Piece(a, s, kind, kana, len(s) == 2 and all(map(_is_kanji, s)),
-                   tok is not None and tok.surface == s and _voiced(kana, tok.lemma_kana))
+    same = tok is not None and tok.surface == s
+    whole = _Piece(a, s, kind, kana, _two_kanji(s, tok if same else None),
+                   same and _voiced(kana, tok.lemma_kana))
     if kind != "noun" or len(s) < 3:
         return [whole]
     cuts = [a]
     k = a
     while k < a + len(s):
         t = tokens.get(k)
-        if t is None:
-            return [whole]
+        if t is None or t.pos not in _NOMINAL_UNIDIC:
+            return [whole]  # 気に入り is one noun, not 気, に and 入り
         k += len(t.surface)
         cuts.append(k)
     if k != a + len(s) or len(cuts) == 2:
@@ -123,9 +139,27 @@ def _pieces(m: dict, kind: str, tokens: dict[int, Token]) -> list[_Piece]:
     for x, y in zip(cuts, cuts[1:]):
         t = tokens[x]
         sub = {"接頭辞": "prefix", "接尾辞": "suffix"}.get(t.pos, "noun")
-        out.append(_Piece(x, t.surface, sub, t.kana,
-                          len(t.surface) == 2 and all(map(_is_kanji, t.surface))
-                          and t.goshu == "漢", _voiced(t.kana, t.lemma_kana)))
+        out.append(_Piece(x, t.surface, sub, t.kana, _two_kanji(t.surface, t),
+                          _voiced(t.kana, t.lemma_kana)))
+    return out
+
+
+def _merge_inside(pieces: list[_Piece], tokens: dict[int, Token], inside: set[int]
+                  ) -> list[_Piece]:
+    """Pieces that one UniDic unit spans become one (送 + 話 + 機: 送話 and 機), other than a
+    family and a given name."""
+    out: list[_Piece] = []
+    for p in pieces:
+        q = out[-1] if out else None
+        if q is None or p.start not in inside or q.kind == p.kind == "name":
+            out.append(p)
+            continue
+        surface = q.surface + p.surface
+        tok = tokens.get(q.start)
+        kind = next((x.kind for x in (q, p) if x.kind not in ("prefix", "suffix")), q.kind)
+        out[-1] = _Piece(q.start, surface, kind, q.kana + p.kana,
+                         _two_kanji(surface, tok if tok and tok.surface == surface else None),
+                         q.voiced, p.honorific)
     return out
 
 
@@ -168,23 +202,23 @@ def _compound_starts(pieces: list[_Piece]) -> dict[int, str]:
             starts[units[k][0].start] = "honorific"
             forced.add(k)
 
-    def full(u: list[_Piece]) -> bool:
-        core = [p for p in u if p.kind not in ("prefix", "suffix")]
-        return (morae("".join(p.kana for p in u)) >= 3
-                or any(p.two_kanji or p.kind == "name" for p in core))
+    def full(ps: list[_Piece]) -> bool:
+        """Three morae or more, or a two-kanji word or a name at its core."""
+        return morae("".join(p.kana for p in ps)) >= 3 or any(
+            (p.two_kanji or p.kind == "name") and p.kind not in ("prefix", "suffix") for p in ps)
 
-    # Groups between the forced starts; inside each, a voiced or short unit joins its neighbour.
+    # Groups between the forced starts; inside each, a voiced or short unit joins the group
+    # before it, and a short group takes the unit after it.
     bounds = [0] + sorted(forced) + [len(units)]
     for lo, hi in zip(bounds, bounds[1:]):
-        groups: list[list[list[_Piece]]] = []
-        for k in range(lo, hi):
-            u = units[k]
-            if groups and (u[0].voiced or not full(u) or not any(map(full, groups[-1]))):
-                groups[-1].append(u)
+        groups: list[list[_Piece]] = []
+        for u in units[lo:hi]:
+            if groups and (u[0].voiced or not full(u) or not full(groups[-1])):
+                groups[-1].extend(u)
             else:
-                groups.append([u])
+                groups.append(list(u))
         for g in groups[1:]:
-            starts[g[0][0].start] = "compound"
+            starts[g[0].start] = "compound"
     return starts
 
 
@@ -207,20 +241,21 @@ def word_starts(rec: dict, tokens: list[Token]) -> dict[int, str]:
     text, ms = rec["text"], rec["morphemes"]
     old = set(rec.get("braille_words") or rec["bunsetsu"])
     by_start = {t.start: t for t in tokens}
+    ends = {t.start + len(t.surface): {"surface": t.surface} for t in tokens}
     # UniDic keeps some compounds that JUMAN splits as one short unit (使い心地): not split.
     inside = {t.start + k for t in tokens for k in range(1, len(t.surface))}
     found: dict[int, str] = {}
 
     def add(off: int, rule: str) -> None:
         if 0 < off < len(text) and off not in old and off not in found \
-                and not (rule == "compound" and off in inside):
+                and not (rule == "compound" and (off in inside or _alnum_gap(text, off))):
             found[off] = rule
 
     # Runs of nominal morphemes inside one word.
     run: list[_Piece] = []
 
     def flush() -> None:
-        for off, rule in _compound_starts(run).items():
+        for off, rule in _compound_starts(_merge_inside(run, by_start, inside)).items():
             add(off, rule)
         run.clear()
 
@@ -239,8 +274,10 @@ def word_starts(rec: dict, tokens: list[Token]) -> dict[int, str]:
         m, p = ms[i], ms[i - 1]
         pp = ms[i - 2] if i >= 2 else None
         if m["pos"] == "動詞" and m["lemma"] in SURU:
+            # The noun as UniDic has it where the two differ (JUMAN's 来/日/した is 来日した).
+            noun = ends.get(m["start"], p)["surface"]
             if (p["pos"] == "名詞" and p["pos2"] not in ("形式名詞", "副詞的名詞", "数詞")
-                    and not (len(p["surface"]) == 1 and _is_kanji(p["surface"]))) \
+                    and not (len(noun) == 1 and _is_kanji(noun))) \
                     or (p["pos"] == "接尾辞" and p["pos2"] in _SUFFIX_POS2) \
                     or p["pos"] == "副詞" \
                     or (p["pos"] == "動詞" and pp is not None and pp["pos"] == "接頭辞"
@@ -251,9 +288,9 @@ def word_starts(rec: dict, tokens: list[Token]) -> dict[int, str]:
             add(m["start"], "aux")
         elif m["lemma"] == "ございます" and p["pos"] in ("形容詞", "感動詞"):
             add(m["start"], "aux")
-        elif m["lemma"] in ("ない", "無い") and p["pos"] == "形容詞" \
+        if (m["lemma"] in ("ない", "無い") or m["pos"] == "動詞") and p["pos"] == "形容詞" \
                 and p["conj_form"] == "基本連用形" and p["surface"].endswith("く"):
-            add(m["start"], "ku_nai")
+            add(m["start"], "ku")
         if m["pos"] == "助詞" and _is_latin(p["surface"][-1]) and p["start"] + len(
                 p["surface"]) == m["start"]:
             add(m["start"], "latin")
