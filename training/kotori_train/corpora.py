@@ -14,6 +14,7 @@ from .mecab import parse_many
 from .spacing import unidic_tokens, word_starts
 from .text import DIGIT, NUMERAL, Unit, normalise, text_units, to_katakana
 
+#: Kana that end on o: a volitional う after them is a long vowel.
 _O_ROW = set("オコソトノホモヨロゴゾドボポョ")
 #: Counters that, after a one-digit number, make the number part of a word (1日, 1人, 1つ).
 WORD_COUNTERS = {"日": ("カ", "タチ"), "人": ("リ",), "つ": ("ツ",)}

@@ -1,9 +1,9 @@
 """Word readings into per-unit labels, following the reading convention.
 
 A morpheme's reading is first brought into the convention (long vowels of the u- and o-rows as
-ー, the others as spelled), then split over the morpheme's units: kana units take their own reading, kanji take one of
-their dictionary readings (or a sound-changed form), and a kanji run that does not split carries
-the whole reading on its first kanji and "---" on the rest.
+ー, the others as spelled), then split over the morpheme's units: kana units take their own
+reading, kanji take one of their dictionary readings (or a sound-changed form), and a kanji run
+that does not split carries the whole reading on its first kanji and "---" on the rest.
 """
 from __future__ import annotations
 
