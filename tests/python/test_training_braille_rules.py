@@ -186,3 +186,21 @@ def test_unit_labels_spell_long_vowels(items, expected):
         ms.append(Morpheme(pos, surface, reading, p, "*", form))
         pos += len(surface)
     assert label_sentence("".join(i[0] for i in items), ms)[2] == expected
+
+
+@needs_kanjidic
+def test_gold_reading_spells_labels_and_blanks():
+    from kotori_train.corpora import Sentence
+    from kotori_train.gold import braille_reading
+    items = [("基礎", "キソ", "名詞", ""), ("代謝", "タイシャ", "名詞", ""), ("を", "ヲ", "助詞", ""),
+             ("３", "サン", "名詞", ""), ("回", "カイ", "接尾辞", ""), ("見よう", "ミヨウ", "動詞", "意志形"),
+             ("。", "。", "特殊", "")]
+    ms, pos = [], 0
+    for surface, reading, p, form in items:
+        ms.append(Morpheme(pos, surface, reading, p, "*", form))
+        pos += len(surface)
+    text, units, labels = label_sentence("".join(i[0] for i in items), ms)
+    blanks = [0, 1, 0, 0, 1, 0, 1, 0, 0, 0, 0]
+    assert braille_reading(Sentence(text, units, labels, blanks)) == "キソ タイシャヲ 3カイ ミヨー。"
+    labels[0] = None  # a unit without a label: no gold reading
+    assert braille_reading(Sentence(text, units, labels, blanks)) is None
