@@ -73,7 +73,7 @@ def _alnum_gap(text: str, off: int) -> bool:
 
 
 def _is_latin(ch: str) -> bool:
-    return ch.isascii() and ch.isalpha() or "Ａ" <= ch <= "Ｚ" or "ａ" <= ch <= "ｚ"
+    return (ch.isascii() and ch.isalpha()) or "Ａ" <= ch <= "Ｚ" or "ａ" <= ch <= "ｚ"
 
 
 @dataclass
@@ -136,7 +136,7 @@ def _pieces(m: dict, kind: str, tokens: dict[int, Token]) -> list[_Piece]:
     if k != a + len(s) or len(cuts) == 2:
         return [whole]
     out = []
-    for x, y in zip(cuts, cuts[1:]):
+    for x in cuts[:-1]:
         t = tokens[x]
         sub = {"接頭辞": "prefix", "接尾辞": "suffix"}.get(t.pos, "noun")
         out.append(_Piece(x, t.surface, sub, t.kana, _two_kanji(t.surface, t),
@@ -241,7 +241,7 @@ def word_starts(rec: dict, tokens: list[Token]) -> dict[int, str]:
     text, ms = rec["text"], rec["morphemes"]
     old = set(rec.get("braille_words") or rec["bunsetsu"])
     by_start = {t.start: t for t in tokens}
-    ends = {t.start + len(t.surface): {"surface": t.surface} for t in tokens}
+    ends = {t.start + len(t.surface): t.surface for t in tokens}
     # UniDic keeps some compounds that JUMAN splits as one short unit (使い心地): not split.
     inside = {t.start + k for t in tokens for k in range(1, len(t.surface))}
     found: dict[int, str] = {}
@@ -275,7 +275,7 @@ def word_starts(rec: dict, tokens: list[Token]) -> dict[int, str]:
         pp = ms[i - 2] if i >= 2 else None
         if m["pos"] == "動詞" and m["lemma"] in SURU:
             # The noun as UniDic has it where the two differ (JUMAN's 来/日/した is 来日した).
-            noun = ends.get(m["start"], p)["surface"]
+            noun = ends.get(m["start"], p["surface"])
             if (p["pos"] == "名詞" and p["pos2"] not in ("形式名詞", "副詞的名詞", "数詞")
                     and not (len(noun) == 1 and _is_kanji(noun))) \
                     or (p["pos"] == "接尾辞" and p["pos2"] in _SUFFIX_POS2) \
