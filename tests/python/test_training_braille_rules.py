@@ -155,8 +155,8 @@ def test_long_vowels_as_braille_spells_them(reading, pos, form, expected):
 
 def _mecab(*morphemes):
     """UniDic lines: (surface, pos, conjugated form, kana, pronunciation)."""
-    return "".join(f"{s}\t{pos},,,,,{form},{k},{s},{s},{pron},{s},{pron},和,,,,,,,体,{k},{k},{k},{k}\n"
-                   for s, pos, form, k, pron in morphemes) + "EOS\n"
+    return "".join(f"{s}\t{pos},,,,,{form},{k},{s},{s},{pron},{s},{pron},和,,,,,,,体,"
+                   f"{k},{k},{k},{k}\n" for s, pos, form, k, pron in morphemes) + "EOS\n"
 
 
 @pytest.mark.parametrize("morphemes,expected", [
