@@ -26,10 +26,30 @@ SMOKE = {
     "「こんにちは」と言った": "「コンニチワ」ト イッタ",
     "私は学生です": "ワタシワ ガクセイデス",
     "果物を買った": "クダモノヲ カッタ",  # read from the word dictionary: 果 alone is カ
+    # Spacing and spelling by the braille rules: compounds split into units of three morae or
+    # two-kanji words, short parts and suffixes joined; names, honorifics, する and ください
+    # apart (愛する is one word); volitional ー, native ええ kept.
+    "基礎代謝": "キソ タイシャ",
+    "アメリカ合衆国": "アメリカ ガッシューコク",
+    "山田太郎さん": "ヤマダ タロー サン",
+    "散歩する": "サンポ スル",
+    "愛する": "アイスル",
+    "ご覧ください": "ゴラン クダサイ",
+    "見よう": "ミヨー",
+    "お姉さん": "オネエサン",
+    "東京都": "トーキョート",
+    "新学期": "シンガッキ",
 }
 #: (window, text) -> actual reading of a model that misses it.
 #: Window 4 cannot see 二 from 日, so it is not taught the day word and reads a number.
 KNOWN_MISSES: dict[tuple[int, str], str] = {(4, "二十日"): "20ニチ"}
+#: The models in models/ were trained before the labels followed the braille spacing and
+#: spelling rules: they join compounds, names, する and ください and write ネー (and ミヨウ).
+#: Models trained on the braille labels replace them; then these entries go.
+KNOWN_MISSES |= {(w, text): kana for w in WINDOWS for text, kana in {
+    "基礎代謝": "キソタイシャ", "アメリカ合衆国": "アメリカガッシューコク", "山田太郎さん": "ヤマダタローサン",
+    "散歩する": "サンポスル", "ご覧ください": "ゴランクダサイ", "お姉さん": "オネーサン"}.items()}
+KNOWN_MISSES |= {(5, "見よう"): "ミヨウ", (7, "見よう"): "ミヨウ"}
 
 
 @pytest.fixture(scope="module", params=WINDOWS)

@@ -9,7 +9,7 @@ from kotori_train.text import text_units
 
 @pytest.mark.parametrize("reading,verb,expected", [
     ("トウキョウ", False, "トーキョー"), ("センセイ", False, "センセイ"), ("オモウ", True, "オモウ"),
-    ("イオウ", False, "イオー"), ("ネエサン", False, "ネーサン"), ("クウキ", False, "クーキ"),
+    ("イオウ", False, "イオー"), ("ネエサン", False, "ネエサン"), ("クウキ", False, "クーキ"),
 ])
 def test_long_vowels(reading, verb, expected):
     assert labels.convention(reading, keep_final_u=verb) == expected

@@ -23,6 +23,12 @@ def main() -> None:
     b.add_argument("--iters", type=int, default=Config.iters)
     b.add_argument("--l2", type=float, default=Config.l2,
                    help="ridge penalty of the classifier and the boundary model")
+    b.add_argument("--boundary", choices=("linear", "trees"), default=Config.boundary,
+                   help="the boundary model's form (trees need lightgbm)")
+    b.add_argument("--boundary-l2", type=float, default=None,
+                   help="ridge penalty of the linear boundary model (default: --l2)")
+    b.add_argument("--trees", type=int, default=Config.trees, help="rounds of the tree boundary")
+    b.add_argument("--leaves", type=int, default=Config.leaves, help="leaves per boundary tree")
     b.add_argument("--max-features", type=int, default=Config.max_features)
     b.add_argument("--prune", type=float, default=Config.prune,
                    help="drop classifier weights of smaller magnitude")
@@ -50,8 +56,17 @@ def main() -> None:
     a.add_argument("--out", type=Path, required=True)
     a.add_argument("--chars", type=int, default=4_000_000)
     a.add_argument("--seed", type=int, default=1)
+    g = sub.add_parser("gold", help="a KWDLC split with word starts by the full braille rules")
+    g.add_argument("--split", default="dev")
+    g.add_argument("--kwdlc", type=Path, default=Config.kwdlc_dir)
+    g.add_argument("--out", type=Path, required=True)
     args = p.parse_args()
     logging.basicConfig(level=logging.INFO, format="%(asctime)s %(message)s")
+    if args.command == "gold":
+        from .gold import write_gold
+        counts = write_gold(args.kwdlc / f"{args.split}.jsonl", args.out)
+        logging.info("wrote %s: %s", args.out, counts)
+        return
     if args.command == "annotate":
         from .annotate import annotate_aozora
         n = annotate_aozora(args.aozora, args.out, args.chars, args.seed)
@@ -64,7 +79,8 @@ def main() -> None:
                  places=args.places, lexicon_margin=args.lexicon_margin,
                  lexicon_confidence=args.lexicon_confidence,
                  calendar=not args.no_calendar, cache=args.cache, prune=args.prune,
-                 boost=args.boost, negatives=args.negatives)
+                 boost=args.boost, negatives=args.negatives, boundary=args.boundary,
+                 boundary_l2=args.boundary_l2, trees=args.trees, leaves=args.leaves)
     build(cfg, args.out)
     text = json.dumps(cfg.report, ensure_ascii=False, indent=1)
     if args.report:

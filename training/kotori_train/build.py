@@ -13,9 +13,10 @@ from pathlib import Path
 import numpy as np
 import scipy.sparse as sp
 
-from . import SHARED_DIR, calibrate, corpora, kanjidic, labels, lexicon, names
+from . import SHARED_DIR, boundary_trees, calibrate, corpora, kanjidic, labels, lexicon, names
 from .features import to_feature_key, unit_features, window_kinds
-from .kbm import CscWeights, Feature, KbmModel, LinearBoundary, SingleCharRecord, write_kbm
+from .kbm import CscWeights, Feature, KbmModel, LinearBoundary, SingleCharRecord, TreeBoundary
+from .kbm import write_kbm
 from .labels import CONTINUE, SILENT
 from .text import DIGIT, HIRAGANA, KANJI, NUMERAL, text_units, to_katakana
 from .train import Rows, quantise, train_boundary, train_classifier
@@ -41,6 +42,10 @@ class Config:
     l2: float = 1.0  # ridge penalty of the classifier and the boundary model
     iters: int = 150
     boundary_iters: int = 150
+    boundary: str = "linear"  # or "trees" (boundary_trees.py), the two forms of the file
+    boundary_l2: float | None = None  # ridge penalty of the linear boundary; None: l2
+    trees: int = 300  # rounds of the tree boundary
+    leaves: int = 63  # leaves per tree
     prune: float = 0.05  # classifier weights below this magnitude are dropped
     max_features: int = 700_000
     names: bool = True  # the word and name dictionary (lexicon.py)
@@ -228,7 +233,8 @@ def build(cfg: Config, out_path: Path) -> KbmModel:
         support, wts, bias = train_classifier(rows, n_labels, cfg.l2, cfg.iters)
         log.info("classifier: %d parameters (%.0f s)", len(support), time.time() - t0)
         bx = _csr(train_bnd, remap, n_feat)
-        bw, bb = train_boundary(bx, np.array(train_bnd["y"]), cfg.l2, cfg.boundary_iters)
+        bl2 = cfg.l2 if cfg.boundary_l2 is None else cfg.boundary_l2
+        bw, bb = train_boundary(bx, np.array(train_bnd["y"]), bl2, cfg.boundary_iters)
         log.info("boundary model trained (%.0f s)", time.time() - t0)
         if cfg.cache:
             np.savez(cfg.cache, support=support, wts=wts, bias=bias, bw=bw, bb=np.array(bb))
@@ -247,6 +253,8 @@ def build(cfg: Config, out_path: Path) -> KbmModel:
     nz = q != 0
     feat_of, lab_of, q = feat_of[nz], lab_of[nz], q[nz]
     b_scale, bq = quantise(bw)
+    if cfg.boundary == "trees":
+        bq[:] = 0  # the trees hold their own keys
     used = np.zeros(n_feat, dtype=bool)
     used[feat_of] = True
     used |= bq != 0
@@ -263,7 +271,8 @@ def build(cfg: Config, out_path: Path) -> KbmModel:
         class_scale=scales.astype(np.float32),
         csc=CscWeights(colptr, lab_of.astype(np.uint16), q),
         class_bias=bias.astype(np.float32),
-        boundary=LinearBoundary(np.float32(b_scale), bq[used], 0.0, float(bb)),
+        boundary=LinearBoundary(np.float32(b_scale), bq[used], 0.0, float(bb))
+        if cfg.boundary == "linear" else _tree_boundary(train_bnd, keys_by_id, remap, cfg),
         names=[],
         single_chars=_single_chars(char_labels, label_id),
     )
@@ -408,9 +417,38 @@ def _add_lexicon_margin(model: KbmModel, margin: float) -> None:
         Feature(to_feature_key((0xC3, mark, 0, 0, 0, 0, 0, 0)), n + k)
         for k, mark in enumerate((1, 2))]
     b = model.boundary  # the marks say nothing of word boundaries
+    if isinstance(b, TreeBoundary):
+        return
     model.boundary = LinearBoundary(
         b.weight_scale, np.concatenate([np.asarray(b.weights), [0, 0]]).astype(np.int8),
         b.spare, b.bias)
+
+
+def _tree_boundary(bnd, keys_by_id, remap, cfg: Config) -> TreeBoundary:
+    """Trees over the boundary rows, one categorical column per template (boundary_trees.py),
+    on the features that frequency pruning kept; the bias key, on every row, is left out."""
+    fp = np.array(bnd["fp"], dtype=np.int64)
+    f = np.array(bnd["f"], dtype=np.int64)
+    ids = np.unique(f[remap[f] >= 0])
+    ids = ids[[keys_by_id[i][0] != 0 for i in ids]]
+    columns = boundary_trees.Columns.of([keys_by_id[i] for i in ids])
+    col_of = {k: c for c, k in enumerate(columns.kinds)}
+    id_col = np.full(len(keys_by_id), -1, dtype=np.int64)
+    id_cat = np.zeros(len(keys_by_id), dtype=np.float32)
+    for i in ids:
+        key = keys_by_id[i]
+        id_col[i] = col_of[key[0]]
+        id_cat[i] = columns.categories[key]
+    x = np.full((len(fp) - 1, len(columns.kinds)), np.nan, dtype=np.float32)
+    row = np.repeat(np.arange(len(fp) - 1), np.diff(fp))
+    sel = id_col[f] >= 0
+    x[row[sel], id_col[f[sel]]] = id_cat[f[sel]]
+    booster = boundary_trees.train_trees(x, np.array(bnd["y"]), trees=cfg.trees,
+                                         leaves=cfg.leaves, seed=cfg.seed)
+    model = boundary_trees.to_tree_boundary(booster, columns)
+    log.info("boundary trees: %d trees, %d vocabulary keys", len(model.trees),
+             len(model.vocabulary))
+    return model
 
 
 def _is_reading(label: str) -> bool:

@@ -10,8 +10,12 @@ from typing import Iterator
 
 from .labels import align, convention, fix_numeral_continuations, numeral_labels
 from .labels import unit_label
+from .mecab import parse_many
+from .spacing import unidic_tokens, word_starts
 from .text import DIGIT, NUMERAL, Unit, normalise, text_units, to_katakana
 
+#: Kana that end on o: a volitional う after them is a long vowel.
+_O_ROW = set("オコソトノホモヨロゴゾドボポョ")
 #: Counters that, after a one-digit number, make the number part of a word (1日, 1人, 1つ).
 WORD_COUNTERS = {"日": ("カ", "タチ"), "人": ("リ",), "つ": ("ツ",)}
 #: Longer numerals that make a word with 日 all the same (二十日 ハツカ, 三十日 ミソカ), where an
@@ -68,9 +72,18 @@ def morpheme_units(raw_text: str, morphemes: list[Morpheme]) -> tuple[str, list[
     return text, units, out
 
 
-def word_reading(reading: str, pos: str) -> str:
-    """A morpheme's katakana reading in the convention; a verb keeps its final ウ (思う オモウ)."""
-    return convention(reading, keep_final_u=pos == "動詞")
+def word_reading(reading: str, pos: str, conj_form: str = "") -> str:
+    """A morpheme's katakana reading in the convention; a verb keeps its final ウ (思う オモウ)
+    except in its volitional form (見よう ミヨー: JUMAN's 意志形, UniDic's 意志推量形)."""
+    return convention(reading, keep_final_u=pos == "動詞" and "意志" not in conj_form)
+
+
+def volitional_u(morphemes: list[Morpheme]) -> None:
+    """The volitional う written on its own after an o-row stem (書こ + う) is ー: カコー."""
+    for prev, m in zip(morphemes, morphemes[1:]):
+        if m.surface == "う" and m.reading == "ウ" and m.pos in ("助動詞", "接尾辞") \
+                and prev.reading[-1:] in _O_ROW:
+            m.reading = "ー"
 
 
 def with_counter(m: Morpheme, nxt: Morpheme | None, n_units: int) -> bool:
@@ -123,7 +136,7 @@ def label_sentence(raw_text: str, morphemes: list[Morpheme],
                 for i in uis:
                     labels[i] = units[i].first
             continue
-        reading = word_reading(m.reading, m.pos)
+        reading = word_reading(m.reading, m.pos, m.conj_form)
         pieces = _aligned(mu, reading)
         if pieces is None:
             continue
@@ -161,8 +174,14 @@ def blank_flags(raw_text: str, text: str, units: list[Unit], starts: list[int]) 
 
 
 def read_kwdlc(path: Path, weight: float = 1.0, day_words: bool = True) -> Iterator[Sentence]:
-    for line in open(path, encoding="utf-8"):
-        r = json.loads(line)
+    """KWDLC sentences with their word starts under the full spacing rules (spacing.py)."""
+    return (s for _, _, s in kwdlc_sentences(path, weight, day_words))
+
+
+def kwdlc_sentences(path: Path, weight: float = 1.0, day_words: bool = True
+                    ) -> Iterator[tuple[dict, dict[int, str], Sentence]]:
+    """Each KWDLC record, its word starts (offset -> rule) and its labelled sentence."""
+    for r, starts in kwdlc_word_starts(path):
         gold = r["reading"].replace(" ", "")
         ms = r["morphemes"]
         readings = [to_katakana(m["reading"]) for m in ms]
@@ -173,9 +192,18 @@ def read_kwdlc(path: Path, weight: float = 1.0, day_words: bool = True) -> Itera
                 pos += len(rd)
         morphs = [Morpheme(m["start"], m["surface"], rd, m["pos"], m["pos2"], m["conj_form"])
                   for m, rd in zip(ms, readings)]
+        volitional_u(morphs)
         text, units, labels = label_sentence(r["text"], morphs, day_words)
-        flags = blank_flags(r["text"], text, units, r.get("braille_words") or r["bunsetsu"])
-        yield Sentence(text, units, labels, flags, weight)
+        flags = blank_flags(r["text"], text, units, list(starts))
+        yield r, starts, Sentence(text, units, labels, flags, weight)
+
+
+def kwdlc_word_starts(path: Path) -> Iterator[tuple[dict, dict[int, str]]]:
+    """Each KWDLC record with its word starts (offset -> rule, spacing.word_starts), from its own
+    morphemes and UniDic's short units of the same text."""
+    records = [json.loads(line) for line in open(path, encoding="utf-8")]
+    for r, (_, parsed) in zip(records, parse_many([r["text"] for r in records])):
+        yield r, word_starts(r, unidic_tokens(parsed))
 
 
 #: UniDic readings that neither a transcriber nor the gold annotation writes: 私 is ワタシ and 日本
@@ -205,11 +233,14 @@ def mecab_morphemes(parsed: str) -> list[Morpheme]:
             kana = {"は": "ワ", "へ": "エ"}[surface]
         kana = _PREFERRED.get((surface, kana), kana)
         conj = f[5] if len(f) > 5 else ""
+        if f[0] == "動詞" and conj == "連用形-ウ音便" and len(f) > 9 and f[9].endswith("ー"):
+            kana = f[9]  # 思うて オモーテ, 買うた コータ: the pronunciation field has the ー
         out.append(Morpheme(pos, surface, kana, f[0], "数詞" if f[1] == "数詞" else f[1], conj))
         pos += len(surface)
     for k, m in enumerate(out[:-1]):
         if m.surface == "何" and m.reading == "ナン" and out[k + 1].surface in _NANI_BEFORE:
             m.reading = "ナニ"
+    volitional_u(out)
     return out
 
 
@@ -217,14 +248,15 @@ def kwdlc_morphemes(path: Path, weight: float) -> Iterator[tuple[str, str, float
     """(surface, convention reading, weight) of every annotated KWDLC morpheme."""
     for line in open(path, encoding="utf-8"):
         for m in json.loads(line)["morphemes"]:
-            yield m["surface"], word_reading(to_katakana(m["reading"]), m["pos"]), weight
+            yield m["surface"], word_reading(to_katakana(m["reading"]), m["pos"],
+                                             m["conj_form"]), weight
 
 
 def annotated_morphemes(path: Path) -> Iterator[tuple[str, str, float]]:
     """(surface, convention reading, weight 1) of every morpheme of an annotated file."""
     for line in open(path, encoding="utf-8"):
         for m in mecab_morphemes(json.loads(line)["mecab"]):
-            yield m.surface, word_reading(m.reading, m.pos), 1.0
+            yield m.surface, word_reading(m.reading, m.pos, m.conj_form), 1.0
 
 
 def read_annotated(path: Path, weight: float, day_words: bool = True) -> Iterator[Sentence]:

@@ -1,9 +1,9 @@
 """Word readings into per-unit labels, following the reading convention.
 
 A morpheme's reading is first brought into the convention (long vowels of the u- and o-rows as
-ー), then split over the morpheme's units: kana units take their own reading, kanji take one of
-their dictionary readings (or a sound-changed form), and a kanji run that does not split carries
-the whole reading on its first kanji and "---" on the rest.
+ー, the others as spelled), then split over the morpheme's units: kana units take their own
+reading, kanji take one of their dictionary readings (or a sound-changed form), and a kanji run
+that does not split carries the whole reading on its first kanji and "---" on the rest.
 """
 from __future__ import annotations
 
@@ -17,7 +17,6 @@ CONTINUE = "---"
 SILENT = "_"
 
 _O_U_ROW = set("オコソトノホモヨロゴゾドボポォョウクスツヌフムユルグズヅブプゥュヴ")
-_E_ROW = set("エケセテネヘメレゲゼデベペェ")
 _KANJIDIC: dict[str, list[str]] = {}
 
 
@@ -34,14 +33,13 @@ def use_kanjidic(table: dict[str, list[str]], names: dict[str, list[str]] | None
 
 
 def convention(reading: str, keep_final_u: bool = False) -> str:
-    """A katakana reading of one morpheme with ウ after an o- or u-row kana written ー, and エ
-    after an e-row kana written ー; a verb's final ウ stays."""
+    """A katakana reading of one morpheme with ウ after an o- or u-row kana written ー; a verb's
+    final ウ stays (思う オモウ). Braille spelling keeps the other long vowels as written: えい
+    (センセイ), native ええ (ネエサン), いい (ニイサン), おお (オオキイ)."""
     out = []
     for i, ch in enumerate(reading):
         prev = out[-1] if out else ""
         if ch == "ウ" and prev in _O_U_ROW and not (keep_final_u and i == len(reading) - 1):
-            ch = "ー"
-        elif ch == "エ" and prev in _E_ROW:
             ch = "ー"
         out.append(ch)
     return "".join(out)
@@ -75,7 +73,7 @@ def _kana_matches(unit: Unit, piece: str) -> bool:
     if unit.second:
         return False
     return (unit.first in "うウぅ" and piece == "ー") or (unit.first in "はハ" and piece == "ワ") \
-        or (unit.first in "へヘ" and piece == "エ") or (unit.first in "えエ" and piece == "ー") \
+        or (unit.first in "へヘ" and piece == "エ") \
         or (unit.first in "をヲ" and piece == "オ")
 
 
