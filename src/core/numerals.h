@@ -1,5 +1,7 @@
 #pragma once
-// Digit texts for kanji numerals, and the digit test applied to labels of digit units.
+// Digit texts for kanji numerals, the digit test applied to labels of digit units, and how
+// the labels of a run of numerals meet the numeral rule.
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -10,12 +12,48 @@
 namespace kotori::core {
 
 // The replacement of numeral unit `i` of `units` (i < units.size()): ASCII digits for the
-// digit kanji and the place values 十百千 within a group, katakana for 千 ending a group and
+// digit kanji and the place values 十百千 within a group, katakana for 千 ending the number and
 // for 万億兆. The text borrows constant data; nothing means the unit writes no text.
 std::optional<std::string_view> numeral_replacement(std::span<const TextUnit> units,
                                                     std::size_t i);
 
 // True when `text` is non-empty and made only of ASCII (0-9) or fullwidth (０-９) digits.
 bool is_digit_text(std::string_view text);
+
+// True when a classifier label of a numeral unit reads the unit as part of a number: digits,
+// "_" (the unit writes nothing), or the kana of a place value (セン, ゼン, マン, オク, チョー).
+bool is_number_label(std::string_view label);
+
+// Whether the run of numeral units around unit `i` is read as a number (`label_at(k)` gives
+// unit k's label): at least as many of its units have a number label that writes something
+// as have a word label, and at least one does. The value of such a run is the numeral rule's,
+// never the labels': a label is right about the run being a number far more often than about
+// the digits of a unit that depend on the units two places on (百 writes 00, 0 or nothing in
+// 三百, 三百五, 三百五十), and one stray word label (億 read ニン) must not turn a long number
+// into words. A run that writes nothing is part of a word read on a later unit (一日 ツイタチ).
+// Only the units within kNumeralRunReach of `i` are looked at (the longest number, 9999兆
+// 9999億9999万9999, has 31 units), so that a text of numerals alone costs linear time.
+inline constexpr std::size_t kNumeralRunReach = 32;
+
+template <typename LabelAt>
+bool numeral_run_is_number(std::span<const TextUnit> units, std::size_t i, LabelAt&& label_at) {
+  std::size_t begin = i;
+  while (begin > 0 && i - begin < kNumeralRunReach &&
+         units[begin - 1].type == CharType::KanjiNumeral) {
+    --begin;
+  }
+  const std::size_t end = std::min(units.size(), i + kNumeralRunReach + 1);
+  std::size_t writes = 0;
+  std::size_t words = 0;
+  for (std::size_t k = begin; k < end && units[k].type == CharType::KanjiNumeral; ++k) {
+    const std::string_view label = label_at(k);
+    if (!is_number_label(label)) {
+      ++words;
+    } else if (label != "_") {
+      ++writes;
+    }
+  }
+  return writes > 0 && writes >= words;
+}
 
 }  // namespace kotori::core
