@@ -9,9 +9,9 @@ from dataclasses import dataclass
 from pathlib import Path
 from typing import Iterator
 
-from .labels import align, convention, fix_numeral_continuations, numeral_labels
+from .labels import SILENT, align, convention, fix_numeral_continuations, numeral_labels
 from .labels import unit_label
-from .kanji_numbers import sample, to_kanji
+from .kanji_numbers import reading_value, sample, to_kanji
 from .text import DIGIT, NUMERAL, PLACE_VALUES, Unit, normalise, text_units, to_katakana
 
 #: Counters that, after a one-digit number, make the number part of a word (1日, 1人, 1つ).
@@ -166,7 +166,28 @@ def label_sentence(raw_text: str, morphemes: list[Morpheme],
         ls = fix_numeral_continuations(mu, [unit_label(u, p) for u, p in zip(mu, pieces)])
         for i, lab in zip(uis, ls):
             labels[i] = lab
+    for i, u in enumerate(units):
+        if u.text == "〇" and labels[i] is None and i and units[i - 1].type == NUMERAL \
+                and labels[i - 1] is not None and is_number_label(labels[i - 1]):
+            labels[i] = "0"  # 三〇〇: UniDic takes 〇 for a symbol without a reading
+        if u.text == "日" and labels[i] == "ニチ" and _ends_in_four(units, labels, i):
+            labels[i] = "カ"  # 十四日 ジューヨッカ, 24日 24カ, as the day rule writes them
     return text, units, labels
+
+
+def is_number_label(label: str) -> bool:
+    """A label the numeral rule writes: digits, nothing, or the kana of a place value."""
+    return label.isdigit() or label in (SILENT, "セン", "ゼン", "マン", "オク", "チョー")
+
+
+def _ends_in_four(units: list[Unit], labels: list, i: int) -> bool:
+    """Whether the units before unit i are a number of two digits or more ending in 4, as its
+    labels write it."""
+    j = i
+    while j > 0 and units[j - 1].type in (NUMERAL, DIGIT) and labels[j - 1] is not None:
+        j -= 1
+    value = reading_value("".join(lab for lab in labels[j:i] if lab != SILENT))
+    return value is not None and value >= 10 and value % 10 == 4
 
 
 def _number_word(morphemes: list[Morpheme], units: list[Unit], groups: dict,
