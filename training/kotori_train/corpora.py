@@ -55,6 +55,7 @@ class Morpheme:
     pos: str
     pos2: str
     conj_form: str
+    pos3: str = ""  # UniDic's third field: 助数詞 for a counter
 
 
 def morpheme_units(raw_text: str, morphemes: list[Morpheme]) -> tuple[str, list[Unit], dict]:
@@ -285,7 +286,8 @@ def mecab_morphemes(parsed: str) -> list[Morpheme]:
             kana = {"は": "ワ", "へ": "エ"}[surface]
         kana = _PREFERRED.get((surface, kana), kana)
         conj = f[5] if len(f) > 5 else ""
-        out.append(Morpheme(pos, surface, kana, f[0], "数詞" if f[1] == "数詞" else f[1], conj))
+        out.append(Morpheme(pos, surface, kana, f[0], "数詞" if f[1] == "数詞" else f[1], conj,
+                            f[2] if len(f) > 2 else ""))
         pos += len(surface)
     for k, m in enumerate(out[:-1]):
         if m.surface == "何" and m.reading == "ナン" and out[k + 1].surface in _NANI_BEFORE:

@@ -13,18 +13,17 @@ its number (第一) is an ordinal and stays out.
 """
 from __future__ import annotations
 
-import csv
 import re
 from pathlib import Path
 
 from . import mecab
+from .corpora import mecab_morphemes
 from .labels import convention
-from .lexicon import EDICT_PATH
+from .lexicon import EDICT_PATH, edict_readings
 from .names import DEFAULT_PATH as ENAMDICT_PATH
-from .text import HIRAGANA, KANJI, KATAKANA, NUMERAL, text_units, to_katakana
+from .text import KANJI, NUMERAL, text_units, to_katakana
 
 _DIGIT_KANJI = frozenset("〇一二三四五六七八九")
-_EDICT_LINE = re.compile(r"^(\S+) \[([^\]]+)\] /(.*)$")
 _ENAMDICT_LINE = re.compile(r"^(\S+) \[([^\]]+)\] /\(([a-z,]+)\)")
 #: ENAMDICT tags of places and stations.
 _PLACE_TAGS = {"p", "st"}
@@ -41,22 +40,7 @@ def _candidate(surface: str) -> bool:
 
 def edict_entries(path: Path = EDICT_PATH) -> dict[str, list[tuple[bool, str]]]:
     """EDICT words holding a digit kanji -> their readings, each with whether it is common."""
-    found: dict[str, list[tuple[bool, str]]] = {}
-    with open(path, "rb") as f:
-        for raw in f:
-            m = _EDICT_LINE.match(raw.decode("euc-jp", errors="replace"))
-            if not m:
-                continue
-            common = "(P)" in m.group(3)
-            for surface in m.group(1).split(";"):
-                surface = re.sub(r"\(.*?\)", "", surface)
-                if not _candidate(surface):
-                    continue
-                for r in m.group(2).split(";"):
-                    p = common or "(P)" in r
-                    r = to_katakana(re.sub(r"\(.*?\)", "", r))
-                    found.setdefault(surface, []).append((p, convention(r)))
-    return found
+    return edict_readings(lambda surface, _tags: _candidate(surface), path)
 
 
 def enamdict_places(path: Path = ENAMDICT_PATH) -> dict[str, str]:
@@ -85,19 +69,10 @@ def _single_readings(found: dict[str, list[tuple[bool, str]]]) -> dict[str, str]
 
 
 def _parts(parsed: str) -> list[tuple[str, str, str, str]]:
-    """(surface, part of speech, its third field, convention reading) of each morpheme."""
-    out = []
-    for line in parsed.split("\n"):
-        if "\t" not in line:
-            continue
-        surface, feats = line.split("\t", 1)
-        f = next(csv.reader([feats]))
-        kana = f[20] if len(f) > 20 and f[20] not in ("", "*") else ""
-        if not kana:
-            kana = f[9] if len(f) > 9 and f[9] not in ("", "*") else ""
-        kind = "数詞" if len(f) > 1 and f[1] == "数詞" else f[0]
-        out.append((surface, kind, f[2] if len(f) > 2 else "", convention(kana)))
-    return out
+    """(surface, part of speech (数詞 for a number), its subclass, convention reading) of each
+    morpheme of a MeCab parse."""
+    return [(m.surface, "数詞" if m.pos2 == "数詞" else m.pos, m.pos3, convention(m.reading))
+            for m in mecab_morphemes(parsed)]
 
 
 _VOICED = str.maketrans("ガギグゲゴザジズゼゾダヂヅデドバビブベボパピプペポ",
