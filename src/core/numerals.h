@@ -25,12 +25,12 @@ bool is_digit_text(std::string_view text);
 bool is_number_label(std::string_view label);
 
 // Whether the run of numeral units around unit `i` is read as a number (`label_at(k)` gives
-// unit k's label): at least as many of its units have a number label that writes something
-// as have a word label, and at least one does. The value of such a run is the numeral rule's,
-// never the labels': a label is right about the run being a number far more often than about
-// the digits of a unit that depend on the units two places on (百 writes 00, 0 or nothing in
-// 三百, 三百五, 三百五十), and one stray word label (億 read ニン) must not turn a long number
-// into words. A run that writes nothing is part of a word read on a later unit (一日 ツイタチ).
+// unit k's label): some unit of it has a number label that writes something. The value of such
+// a run is the numeral rule's, never the labels': a label is right about the run being a number
+// far more often than about the digits of a unit that depend on the units two places on (百
+// writes 00, 0 or nothing in 三百, 三百五, 三百五十), and stray word labels (十百千億 read ニン
+// in 四兆三百億十六万千十二) must not turn a number into words or change its value. A run
+// whose units have word labels or write nothing is a word (二十日 ハツカ, 七五三, 一日 ツイタチ).
 // Only the units within kNumeralRunReach of `i` are looked at (the longest number, 9999兆
 // 9999億9999万9999, has 31 units), so that a text of numerals alone costs linear time.
 inline constexpr std::size_t kNumeralRunReach = 32;
@@ -43,17 +43,11 @@ bool numeral_run_is_number(std::span<const TextUnit> units, std::size_t i, Label
     --begin;
   }
   const std::size_t end = std::min(units.size(), i + kNumeralRunReach + 1);
-  std::size_t writes = 0;
-  std::size_t words = 0;
   for (std::size_t k = begin; k < end && units[k].type == CharType::KanjiNumeral; ++k) {
     const std::string_view label = label_at(k);
-    if (!is_number_label(label)) {
-      ++words;
-    } else if (label != "_") {
-      ++writes;
-    }
+    if (label != "_" && is_number_label(label)) return true;
   }
-  return writes > 0 && writes >= words;
+  return false;
 }
 
 }  // namespace kotori::core

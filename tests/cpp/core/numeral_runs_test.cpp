@@ -36,14 +36,20 @@ TEST(NumeralRuns, ConfidentNumberLabelsTakeTheRulesValue) {
   EXPECT_EQ(kana_of(m, "二千五"), "2005");
   EXPECT_EQ(kana_of(m, "五千億"), "5000オク");
   EXPECT_EQ(kana_of(m, "三百"), "300");
-  // A stray word label among number labels does not make the run a word.
-  const Model stray = TinyModel().read(U"八", "8").read(U"億", "ニン").read(U"三", "3").build();
-  EXPECT_EQ(kana_of(stray, "八億三"), "8オク3");
+  // Stray word labels among number labels, even more of them, do not make the run a word.
+  const Model stray = TinyModel()
+                          .read(U"四", "4")
+                          .read(U"三", "3")
+                          .read(U"兆", "ニン")
+                          .read(U"百", "ニン")
+                          .read(U"億", "ニン")
+                          .build();
+  EXPECT_EQ(kana_of(stray, "四兆三百億"), "4チョー300オク");
 }
 
 TEST(NumeralRuns, WordLabelsKeepTheRunAWord) {
-  // More word labels than labels writing digits make the run a word: every unit keeps its
-  // label (二十日 ハツカ, with 二 silent and the reading on 十; 七五三 シチゴサン).
+  // A run none of whose units writes digits is a word: every unit keeps its label (二十日
+  // ハツカ, with 二 silent and the reading on 十; 七五三 シチゴサン).
   const Model m =
       TinyModel().read(U"二", "_").read(U"十", "ハツ").read(U"日", "カ").read(U"一", "_").build();
   EXPECT_EQ(kana_of(m, "二十日"), "ハツカ");
