@@ -110,9 +110,4 @@ bool is_digit_text(std::string_view text) {
   return true;
 }
 
-bool is_number_label(std::string_view label) {
-  return is_digit_text(label) || label == "_" || label == "セン" || label == "ゼン" ||
-         label == "マン" || label == "オク" || label == "チョー";
-}
-
 }  // namespace kotori::core

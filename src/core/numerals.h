@@ -20,17 +20,14 @@ std::optional<std::string_view> numeral_replacement(std::span<const TextUnit> un
 // True when `text` is non-empty and made only of ASCII (0-9) or fullwidth (０-９) digits.
 bool is_digit_text(std::string_view text);
 
-// True when a classifier label of a numeral unit reads the unit as part of a number: digits,
-// "_" (the unit writes nothing), or the kana of a place value (セン, ゼン, マン, オク, チョー).
-bool is_number_label(std::string_view label);
-
 // Whether the run of numeral units around unit `i` is read as a number (`label_at(k)` gives
-// unit k's label): some unit of it has a number label that writes something. The value of such
-// a run is the numeral rule's, never the labels': a label is right about the run being a number
-// far more often than about the digits of a unit that depend on the units two places on (百
-// writes 00, 0 or nothing in 三百, 三百五, 三百五十), and stray word labels (十百千億 read ニン
-// in 四兆三百億十六万千十二) must not turn a number into words or change its value. A run
-// whose units have word labels or write nothing is a word (二十日 ハツカ, 七五三, 一日 ツイタチ).
+// unit k's label): some unit of it has a label of digits. The value of such a run is the
+// numeral rule's, never the labels': a label is right about the run being a number far more
+// often than about the digits of a unit that depend on the units two places on (百 writes 00,
+// 0 or nothing in 三百, 三百五, 三百五十), and stray word labels (十百千億 read ニン in
+// 四兆三百億十六万千十二) must not turn a number into words or change its value. A run without
+// digits in its labels is a word (二十日 ハツカ, 七五三, 一日 ツイタチ, and 万一 マンイチ, whose
+// マン is a word reading as much as a place value).
 // Only the units within kNumeralRunReach of `i` are looked at (the longest number, 9999兆
 // 9999億9999万9999, has 31 units), so that a text of numerals alone costs linear time.
 inline constexpr std::size_t kNumeralRunReach = 32;
@@ -44,8 +41,7 @@ bool numeral_run_is_number(std::span<const TextUnit> units, std::size_t i, Label
   }
   const std::size_t end = std::min(units.size(), i + kNumeralRunReach + 1);
   for (std::size_t k = begin; k < end && units[k].type == CharType::KanjiNumeral; ++k) {
-    const std::string_view label = label_at(k);
-    if (label != "_" && is_number_label(label)) return true;
+    if (is_digit_text(label_at(k))) return true;
   }
   return false;
 }

@@ -130,12 +130,7 @@ def label_sentence(raw_text: str, morphemes: list[Morpheme],
         if (span := _number_word(morphemes, units, groups, k)) is not None:
             last, reading = span
             word = [i for j in range(k, last + 1) for i in groups[j]]
-            pieces = _aligned(tuple(units[i] for i in word), reading)
-            if pieces is not None:
-                mu = tuple(units[i] for i in word)
-                ls = fix_numeral_continuations(mu, [unit_label(u, p) for u, p in zip(mu, pieces)])
-                for i, lab in zip(word, ls):
-                    labels[i] = lab
+            if _label_word(units, word, reading, labels):
                 skipped.update(range(k + 1, last + 1))
                 continue
         m = morphemes[k]
@@ -160,13 +155,7 @@ def label_sentence(raw_text: str, morphemes: list[Morpheme],
                 for i in uis:
                     labels[i] = units[i].first
             continue
-        reading = word_reading(m.reading, m.pos)
-        pieces = _aligned(mu, reading)
-        if pieces is None:
-            continue
-        ls = fix_numeral_continuations(mu, [unit_label(u, p) for u, p in zip(mu, pieces)])
-        for i, lab in zip(uis, ls):
-            labels[i] = lab
+        _label_word(units, uis, word_reading(m.reading, m.pos), labels)
     for i, u in enumerate(units):
         if u.text == "〇" and labels[i] is None and i and units[i - 1].type == NUMERAL \
                 and labels[i - 1] is not None and is_number_label(labels[i - 1]):
@@ -174,6 +163,18 @@ def label_sentence(raw_text: str, morphemes: list[Morpheme],
         if u.text == "日" and labels[i] == "ニチ" and _ends_in_four(units, labels, i):
             labels[i] = "カ"  # 十四日 ジューヨッカ, 24日 24カ, as the day rule writes them
     return text, units, labels
+
+
+def _label_word(units: list[Unit], word: list[int], reading: str, labels: list) -> bool:
+    """Label the units `word` with `reading` split over them; False when it does not split."""
+    mu = tuple(units[i] for i in word)
+    pieces = _aligned(mu, reading)
+    if pieces is None:
+        return False
+    ls = fix_numeral_continuations(mu, [unit_label(u, p) for u, p in zip(mu, pieces)])
+    for i, lab in zip(word, ls):
+        labels[i] = lab
+    return True
 
 
 def is_number_label(label: str) -> bool:

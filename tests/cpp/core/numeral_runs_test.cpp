@@ -56,6 +56,9 @@ TEST(NumeralRuns, WordLabelsKeepTheRunAWord) {
   const Model festival =
       TinyModel().read(U"七", "シチ").read(U"五", "ゴ").read(U"三", "サン").build();
   EXPECT_EQ(kana_of(festival, "七五三"), "シチゴサン");
+  // マン is the word's reading in 万一 as much as a place value.
+  const Model in_case = TinyModel().read(U"万", "マン").read(U"一", "イチ").build();
+  EXPECT_EQ(kana_of(in_case, "万一"), "マンイチ");
   // A run that is silent throughout is part of a word read on a later unit (一日 ツイタチ).
   const Model day = TinyModel().read(U"一", "_").read(U"日", "ツイタチ").build();
   EXPECT_EQ(kana_of(day, "一日"), "ツイタチ");
@@ -69,19 +72,10 @@ TEST(NumeralRuns, ALongRunIsJudgedOnTheUnitsNearby) {
   std::size_t asked = 0;
   const auto label_at = [&](std::size_t) {
     ++asked;
-    return std::string_view("3");
+    return std::string_view("サン");
   };
-  EXPECT_TRUE(numeral_run_is_number(units, 5'000, label_at));
+  EXPECT_FALSE(numeral_run_is_number(units, 5'000, label_at));
   EXPECT_LE(asked, 2 * kNumeralRunReach + 1);
-}
-
-TEST(NumeralRuns, NumberLabels) {
-  for (const char* label : {"3", "00", "_", "セン", "ゼン", "マン", "オク", "チョー", "１"}) {
-    EXPECT_TRUE(is_number_label(label)) << label;
-  }
-  for (const char* label : {"", "サン", "ヒト", "---", "3a"}) {
-    EXPECT_FALSE(is_number_label(label)) << label;
-  }
 }
 
 }  // namespace
