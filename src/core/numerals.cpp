@@ -31,6 +31,9 @@ int small_place(char32_t c) {
   }
 }
 
+// 万億兆: the place values that close a group of four digits and are written in kana.
+bool is_group_end(char32_t c) { return c == U'万' || c == U'億' || c == U'兆'; }
+
 bool is_digit_kanji_at(std::span<const TextUnit> units, std::size_t k) {
   return k < units.size() && digit_value(units[k].first) >= 0;
 }
@@ -57,7 +60,8 @@ std::optional<std::string_view> non_empty(std::string_view text) {
 }
 
 // 十百千 written as digits: an implicit leading 1 unless a digit kanji stands before, then
-// the zeros down to the next place written.
+// the zeros down to the next place written. 千 ending the number is written セン (ゼン after
+// 三); before 万億兆 it writes its zeros like 十 and 百 (五千億 5000オク).
 std::optional<std::string_view> place_value(std::span<const TextUnit> units, std::size_t i,
                                             int m) {
   const bool lead = !(i > 0 && is_digit_kanji_at(units, i - 1));
@@ -65,14 +69,14 @@ std::optional<std::string_view> place_value(std::span<const TextUnit> units, std
   std::size_t zeros;
   if (p >= 0) {
     zeros = static_cast<std::size_t>(m - 1 - p);
-  } else if (m == 3) {
+  } else if (m == 3 && !(i + 1 < units.size() && is_group_end(units[i + 1].first))) {
     const bool after_three = i > 0 && units[i - 1].first == U'三';
     return after_three ? std::string_view("ゼン") : std::string_view("セン");
   } else {
     zeros = static_cast<std::size_t>(m);
   }
-  return lead ? non_empty(std::string_view("100").substr(0, 1 + zeros))
-              : non_empty(std::string_view("00").substr(0, zeros));
+  return lead ? non_empty(std::string_view("1000").substr(0, 1 + zeros))
+              : non_empty(std::string_view("000").substr(0, zeros));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #pragma once
-// Digit texts for kanji numerals, and the digit test applied to labels of digit units.
+// Digit texts for kanji numerals, the digit test applied to labels of digit units, and how
+// the labels of a run of numerals meet the numeral rule.
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -10,12 +12,38 @@
 namespace kotori::core {
 
 // The replacement of numeral unit `i` of `units` (i < units.size()): ASCII digits for the
-// digit kanji and the place values 十百千 within a group, katakana for 千 ending a group and
+// digit kanji and the place values 十百千 within a group, katakana for 千 ending the number and
 // for 万億兆. The text borrows constant data; nothing means the unit writes no text.
 std::optional<std::string_view> numeral_replacement(std::span<const TextUnit> units,
                                                     std::size_t i);
 
 // True when `text` is non-empty and made only of ASCII (0-9) or fullwidth (０-９) digits.
 bool is_digit_text(std::string_view text);
+
+// Whether the run of numeral units around unit `i` is read as a number (`label_at(k)` gives
+// unit k's label): some unit of it has a label of digits. The value of such a run is the
+// numeral rule's, never the labels': a label is right about the run being a number far more
+// often than about the digits of a unit that depend on the units two places on (百 writes 00,
+// 0 or nothing in 三百, 三百五, 三百五十), and stray word labels (十百千億 read ニン in
+// 四兆三百億十六万千十二) must not turn a number into words or change its value. A run without
+// digits in its labels is a word (二十日 ハツカ, 七五三, 一日 ツイタチ, and 万一 マンイチ, whose
+// マン is a word reading as much as a place value).
+// Only the units within kNumeralRunReach of `i` are looked at (the longest number, 9999兆
+// 9999億9999万9999, has 31 units), so that a text of numerals alone costs linear time.
+inline constexpr std::size_t kNumeralRunReach = 32;
+
+template <typename LabelAt>
+bool numeral_run_is_number(std::span<const TextUnit> units, std::size_t i, LabelAt&& label_at) {
+  std::size_t begin = i;
+  while (begin > 0 && i - begin < kNumeralRunReach &&
+         units[begin - 1].type == CharType::KanjiNumeral) {
+    --begin;
+  }
+  const std::size_t end = std::min(units.size(), i + kNumeralRunReach + 1);
+  for (std::size_t k = begin; k < end && units[k].type == CharType::KanjiNumeral; ++k) {
+    if (is_digit_text(label_at(k))) return true;
+  }
+  return false;
+}
 
 }  // namespace kotori::core

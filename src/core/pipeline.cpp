@@ -261,7 +261,12 @@ void UnitWalk::classifier_path(std::size_t i) {
   const float y = confidence_of(cls.score);
   const std::string_view label = label_of(cls);
 
-  if (u.type == CharType::KanjiNumeral && !(y >= p_.numeric_threshold) &&
+  // A numeral whose label is unsure, or whose run the labels read as a number, takes the
+  // numeral rule's digits: the labels choose between number and word, the rule the value.
+  if (u.type == CharType::KanjiNumeral &&
+      (!(y >= p_.numeric_threshold) ||
+       numeral_run_is_number(units_, i,
+                             [&](std::size_t k) { return label_of(classify_unit(k)); })) &&
       !next_is_counter_suffix(i)) {
     const auto replacement = numeral_replacement(units_, i);
     if (replacement) emit(*replacement, u.source_offset, y);

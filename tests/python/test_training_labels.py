@@ -35,10 +35,20 @@ def morphs(*items):
     # Numbers written in kanji take what the numeral rule writes.
     ([("三百五十", "サンビャクゴジュウ", "数詞")], ["3", "_", "5", "0"]),
     ([("二十", "ニジュウ", "数詞"), ("日", "カ", "接尾辞")], ["2", "0", "カ"]),
+    ([("五千", "ゴセン", "数詞"), ("億", "オク", "数詞")], ["5", "000", "オク"]),
+    # Approximate numbers, one morpheme for the annotator, keep each number in digits.
+    ([("二、三", "ニサン", "数詞"), ("人", "ニン", "接尾辞")], ["2", "、", "3", "ニン"]),
+    ([("五、六十", "ゴロクジュウ", "数詞"), ("人", "ニン", "接尾辞")], ["5", "、", "6", "0", "ニン"]),
     # A word reading starting on a numeral kanji has nothing to continue: it moves to the end.
     ([("二十日", "ハツカ", "時相名詞")], ["_", "ハツ", "カ"]),
     ([("二十", "ハツ", "数詞"), ("日", "カ", "接尾辞")], ["_", "ハツ", "カ"]),
     ([("二十四", "ニジュウヨッ", "数詞"), ("日", "カ", "接尾辞")], ["2", "_", "4", "カ"]),
+    # A number ending in 4 reads 日 カ (ジューヨッカ), whatever the annotator split.
+    ([("十", "ジュウ", "数詞"), ("四", "ヨ", "数詞"), ("日", "ニチ", "接尾辞")], ["1", "4", "カ"]),
+    ([("14", "ジュウヨ", "数詞"), ("日", "ニチ", "接尾辞")], ["1", "4", "カ"]),
+    ([("四", "ヨン", "数詞"), ("日", "ニチ", "接尾辞")], ["4", "ニチ"]),
+    # UniDic takes 〇 after a numeral for a symbol without a reading: it is a digit.
+    ([("三", "サン", "数詞"), ("〇", "", "一般"), ("〇", "", "一般")], ["3", "0", "0"]),
     ([("一", "ヒト", "数詞"), ("つ", "ツ", "接尾辞")], ["ヒト", "ツ"]),
     ([("３", "サン", "数詞"), ("匹", "ビキ", "接尾辞")], ["3", "ビキ"]),
     ([("１", "ヒト", "数詞"), ("人", "リ", "接尾辞")], ["ヒト", "リ"]),
@@ -116,6 +126,13 @@ def test_unidic_readings_a_transcriber_would_not_write(morphemes, expected):
     ("四月二十日", ["4", "ガツ", "_", "ハツ", "カ"]),
     ("四月二十四日", ["4", "ガツ", "2", "_", "4", "カ"]),
     ("十二月三十一日", ["1", "2", "ガツ", "3", "_", "1", "ニチ"]),
+    # In digits a one-digit day word is the digit's label; the day rule writes two digits'.
+    ("5月1日", ["5", "ガツ", "ツイ", "タチ"]),
+    ("5月2日", ["5", "ガツ", "フツ", "カ"]),
+    ("5月9日", ["5", "ガツ", "ココノ", "カ"]),
+    ("5月11日", ["5", "ガツ", "1", "1", "ニチ"]),
+    ("5月14日", ["5", "ガツ", "1", "4", "カ"]),
+    ("5月20日", ["5", "ガツ", "2", "0", "カ"]),
 ])
 def test_generated_dates_read_day_words_as_words(date, expected):
     from kotori_train.corpora import calendar_sentences
@@ -141,3 +158,88 @@ def test_baseline_writes_numbers_as_the_convention_does():
     text = "".join(s for s, _, _ in morphemes)
     assert reading_and_blanks(parsed, text)["reading"] == "350エンオ ヒトリデ 2018ABCフタツ ％"
     assert reading_and_blanks(parsed)["reading"].startswith("サンヒャクゴジューエンオ")
+
+
+@needs_kanjidic
+@pytest.mark.parametrize("items,expected", [
+    # A fixed word the annotator cuts into a number and a noun is read as the word.
+    ([("一", "イチ", "数詞"), ("時期", "ジキ", "普通名詞")], ["イチ", "ジ", "キ"]),
+    ([("三", "ミッ", "数詞"), ("日", "カ", "接尾辞"), ("月", "ガツ", "普通名詞")],
+     ["ミ", "カ", "ヅキ"]),
+    # Counts, ranks and ordinals stay numbers.
+    ([("一", "イチ", "数詞"), ("等", "トウ", "助数詞可能"), ("賞", "ショウ", "普通名詞")],
+     ["1", "トー", "ショー"]),
+    ([("第", "ダイ", "接頭辞"), ("一", "イッ", "数詞"), ("回", "カイ", "助数詞可能")],
+     ["ダイ", "1", "カイ"]),
+    # A listed word inside a longer number is not matched across a morpheme.
+    ([("十", "ジュウ", "数詞"), ("三", "サン", "数詞"), ("日", "ニチ", "接尾辞")], ["1", "3", "ニチ"]),
+])
+def test_number_words_read_as_words(items, expected, monkeypatch):
+    from kotori_train import corpora
+    monkeypatch.setattr(corpora, "_NUMBER_WORDS", {"一時期": "イチジキ", "三日月": "ミカヅキ",
+                                                   "三日": "ミッカ"})
+    text = "".join(s for s, _, _ in items)
+    assert label_sentence(text, morphs(*items))[2] == expected
+
+
+def _parts(*items):
+    return [(s, kind, sub, r) for s, kind, sub, r in items]
+
+
+@pytest.mark.parametrize("parts,reading,fixed", [
+    (_parts(("一", "数詞", "", "イチ"), ("時期", "名詞", "副詞可能", "ジキ")), "イチジキ", True),
+    (_parts(("三", "数詞", "", "ミッ"), ("日", "接尾辞", "助数詞", "カ"),
+            ("月", "名詞", "助数詞可能", "ガツ")), "ミカヅキ", True),
+    (_parts(("一", "数詞", "", "イチ"), ("等", "名詞", "助数詞可能", "トー"),
+            ("賞", "名詞", "一般", "ショー")), "イットーショー", False),
+    (_parts(("三", "数詞", "", "サン"), ("冠", "接尾辞", "一般", "カン"),
+            ("王", "名詞", "一般", "オー")), "サンカンオー", False),
+    (_parts(("第", "接頭辞", "", "ダイ"), ("一", "数詞", "", "イチ"),
+            ("人称", "名詞", "一般", "ニンショー")), "ダイイチニンショー", False),
+    (_parts(("二十", "数詞", "", "ニジュー"), ("四", "数詞", "", "ヨン"),
+            ("時間", "名詞", "助数詞可能", "ジカン")), "ニジューヨジカン", False),
+    (_parts(("第", "接頭辞", "", "ダイ"), ("一", "数詞", "", "イチ")), "ダイイチ", False),
+    (_parts(("八丈", "名詞", "地名", "ハチジョー"), ("島", "接尾辞", "一般", "トー")),
+     "ハチジョージマ", True),
+    (_parts(("一緒", "名詞", "サ変可能", "イッショ"),), "イッショ", False),
+])
+def test_fixed_words_are_told_from_counts(parts, reading, fixed):
+    from kotori_train.number_words import is_fixed
+    assert is_fixed(parts, reading) is fixed
+
+
+def test_a_word_the_dictionary_holds_with_other_numbers_counts():
+    from kotori_train.number_words import is_fixed
+    century = _parts(("二十", "数詞", "", "ニジュー"), ("世紀", "名詞", "一般", "セーキ"))
+    assert is_fixed(century, "ニジッセーキ") is True
+    assert is_fixed(century, "ニジッセーキ", repeated=True) is False
+
+
+def test_numeral_labels_give_the_value_of_every_kanji_number():
+    # The labels of a kanji number, written out, spell its value under the place-value rule:
+    # 三百五 305, 千二百三 1203, 二千五 2005, 五千億 5000オク, with and without 一 before 十百千.
+    import random
+
+    from kotori_train.kanji_numbers import reading_value, sample, to_kanji
+    rng = random.Random(24)
+    numbers = [sample(rng) for _ in range(3000)] + [*range(1, 1200), 10**15, 10**16 - 1]
+    wrong = []
+    for n in numbers:
+        for one in (False, True):
+            text = to_kanji(n, one)
+            units = text_units(text)
+            written = "".join(lab for lab in labels.numeral_labels(units, range(len(units)))
+                              if lab != labels.SILENT)
+            if reading_value(written) != n:
+                wrong.append((text, written))
+    assert wrong == []
+
+
+@needs_kanjidic
+def test_generated_numbers_are_labelled_as_numbers():
+    from kotori_train.corpora import number_sentences
+    from kotori_train.kanji_numbers import reading_value
+    for s in number_sentences(count=60):
+        run = [lab for u, lab in zip(s.units, s.labels) if u.type == 0x43]
+        assert None not in run, s.text
+        assert reading_value("".join(lab for lab in run if lab != labels.SILENT)), s.text

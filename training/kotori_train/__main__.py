@@ -47,7 +47,7 @@ def main() -> None:
     b.add_argument("--lexicon-confidence", type=float, default=Config.lexicon_confidence,
                    help="leave out dictionary words the classifier reads right this surely")
     b.add_argument("--no-calendar", action="store_true",
-                   help="leave out the generated dates in kanji numerals")
+                   help="leave out the generated dates and kanji numbers")
     b.add_argument("--cache", type=Path, default=None,
                    help="trained weights (.npz): written after training, reused when present")
     b.add_argument("--report", type=Path, default=None, help="write the training report (JSON)")

@@ -14,6 +14,7 @@ import numpy as np
 import scipy.sparse as sp
 
 from . import SHARED_DIR, boundary_trees, calibrate, corpora, kanjidic, labels, lexicon, names
+from . import number_words
 from .features import to_feature_key, unit_features, window_kinds
 from .kbm import CscWeights, Feature, KbmModel, LinearBoundary, SingleCharRecord, TreeBoundary
 from .kbm import write_kbm
@@ -59,7 +60,8 @@ class Config:
     #: A dictionary word that the classifier reads right on its own, every unit at least this
     #: sure, is left out (see lexicon.corrections); 0 keeps only the words it misreads.
     lexicon_confidence: float = 0.9
-    calendar: bool = True  # generated dates in kanji numerals (windows 5 and 7), see _sentences
+    #: generated dates (windows 5 and 7) and kanji numbers (every window), see _sentences
+    calendar: bool = True
     boost: float = 6.0  # see _separate_unrestricted
     negatives: int = 8  # other labels drawn into each hiragana or numeral row, see below
     cache: Path | None = None  # trained weights, reused when the file exists
@@ -107,12 +109,15 @@ def _sentences(cfg: Config, split: str) -> list[corpora.Sentence]:
         out.extend(it)
     if split == "train" and cfg.calendar and sees_day_words:
         out.extend(corpora.calendar_sentences())
+    if split == "train" and cfg.calendar:
+        out.extend(corpora.number_sentences())
     return out
 
 
 def build(cfg: Config, out_path: Path) -> KbmModel:
     t0 = time.time()
     labels.use_kanjidic(kanjidic.load(), kanjidic.load_name_readings())
+    corpora.use_number_words(number_words.load())
     train = _sentences(cfg, "train")
     dev = _sentences(cfg, "dev")
     cfg.report["sentences"] = {"train": len(train), "dev": len(dev)}

@@ -3,16 +3,18 @@ from __future__ import annotations
 
 import csv
 import json
+import random
 import unicodedata
 from dataclasses import dataclass
 from pathlib import Path
 from typing import Iterator
 
-from .labels import align, convention, fix_numeral_continuations, numeral_labels
+from .labels import SILENT, align, convention, fix_numeral_continuations, numeral_labels
 from .labels import unit_label
+from .kanji_numbers import reading_value, sample, to_kanji
 from .mecab import parse_many
 from .spacing import unidic_tokens, word_starts
-from .text import DIGIT, NUMERAL, Unit, normalise, text_units, to_katakana
+from .text import DIGIT, NUMERAL, PLACE_VALUES, Unit, normalise, text_units, to_katakana
 
 #: Kana that end on o: a volitional う after them is a long vowel.
 _O_ROW = set("オコソトノホモヨロゴゾドボポョ")
@@ -24,6 +26,16 @@ DAY_WORDS = {"ハツカ", "ミソカ"}
 #: Day words that window 4's 日 cannot tell from a number: those of several numerals and a
 #: date's 一日, which it cannot tell from 一日 (one day) without seeing the month.
 _HIDDEN_DAYS = DAY_WORDS | {"ツイタチ"}
+
+
+#: Words whose numerals are no numbers, read as words (number_words.py): surface -> reading.
+_NUMBER_WORDS: dict[str, str] = {}
+_NUMBER_WORD_MORPHEMES = 6
+
+
+def use_number_words(table: dict[str, str]) -> None:
+    _NUMBER_WORDS.clear()
+    _NUMBER_WORDS.update(table)
 
 
 @dataclass
@@ -47,6 +59,7 @@ class Morpheme:
     pos: str
     pos2: str
     conj_form: str
+    pos3: str = ""  # UniDic's third field: 助数詞 for a counter
 
 
 def morpheme_units(raw_text: str, morphemes: list[Morpheme]) -> tuple[str, list[Unit], dict]:
@@ -93,9 +106,22 @@ def with_counter(m: Morpheme, nxt: Morpheme | None, n_units: int) -> bool:
             and (n_units == 1 or convention(m.reading) + convention(nxt.reading) in DAY_WORDS))
 
 
+#: Marks between the numbers of an approximate number, which annotators keep in one morpheme
+#: (二、三 ニサン, 五、六十 ゴロクジュー): each number is written in digits (2、3ニン).
+_APPROXIMATE = frozenset("、・")
+
+
+def _numeral(u: Unit) -> bool:
+    """A numeral unit, or a place value kanji, which is one only next to a digit kanji: a number
+    of place values alone (十, 百万, 千万) is written in digits all the same."""
+    return u.type == NUMERAL or ord(u.first) in PLACE_VALUES
+
+
 def is_number(m: Morpheme, nxt: Morpheme | None, mu) -> bool:
-    """Whether morpheme `m` (units `mu`) is a number the numeral rule writes in digits."""
-    return (all(u.type == NUMERAL for u in mu) and m.pos2 == "数詞"
+    """Whether morpheme `m` (units `mu`) is a number the numeral rule writes in digits, or
+    numbers of an approximate number joined by 、 or ・."""
+    return (m.pos2 == "数詞" and _numeral(mu[0]) and _numeral(mu[-1])
+            and all(_numeral(u) or u.first in _APPROXIMATE for u in mu)
             and not with_counter(m, nxt, len(mu)))
 
 
@@ -110,17 +136,23 @@ def label_sentence(raw_text: str, morphemes: list[Morpheme],
     number lost, and 九月一日、 as 9ガツ ツイニチ."""
     text, units, groups = morpheme_units(raw_text, morphemes)
     labels: list[str | None] = [None] * len(units)
-    unlabelled: set[int] = set()
+    skipped: set[int] = set()
     for k, uis in groups.items():
-        if k in unlabelled:
+        if k in skipped:
             continue
+        if (span := _number_word(morphemes, units, groups, k)) is not None:
+            last, reading = span
+            word = [i for j in range(k, last + 1) for i in groups[j]]
+            if _label_word(units, word, reading, labels):
+                skipped.update(range(k + 1, last + 1))
+                continue
         m = morphemes[k]
         mu = tuple(units[i] for i in uis)
         nxt = morphemes[k + 1] if k + 1 < len(morphemes) else None
         word_counter = with_counter(m, nxt, len(uis))
         if not day_words:
             if word_counter and (len(uis) > 1 or convention(nxt.reading) == "タチ"):
-                unlabelled.add(k + 1)  # 二十 + 日, 一 + 日 (ツイタチ)
+                skipped.add(k + 1)  # 二十 + 日, 一 + 日 (ツイタチ)
                 continue
             if len(mu) > 1 and mu[0].type == NUMERAL and mu[-1].text == "日" \
                     and convention(m.reading) in _HIDDEN_DAYS:
@@ -136,14 +168,64 @@ def label_sentence(raw_text: str, morphemes: list[Morpheme],
                 for i in uis:
                     labels[i] = units[i].first
             continue
-        reading = word_reading(m.reading, m.pos, m.conj_form)
-        pieces = _aligned(mu, reading)
-        if pieces is None:
-            continue
-        ls = fix_numeral_continuations(mu, [unit_label(u, p) for u, p in zip(mu, pieces)])
-        for i, lab in zip(uis, ls):
-            labels[i] = lab
+        _label_word(units, uis, word_reading(m.reading, m.pos, m.conj_form), labels)
+    for i, u in enumerate(units):
+        if u.text == "〇" and labels[i] is None and i and units[i - 1].type == NUMERAL \
+                and labels[i - 1] is not None and is_number_label(labels[i - 1]):
+            labels[i] = "0"  # 三〇〇: UniDic takes 〇 for a symbol without a reading
+        if u.text == "日" and labels[i] == "ニチ" and _ends_in_four(units, labels, i):
+            labels[i] = "カ"  # 十四日 ジューヨッカ, 24日 24カ, as the day rule writes them
     return text, units, labels
+
+
+def _label_word(units: list[Unit], word: list[int], reading: str, labels: list) -> bool:
+    """Label the units `word` with `reading` split over them; False when it does not split."""
+    mu = tuple(units[i] for i in word)
+    pieces = _aligned(mu, reading)
+    if pieces is None:
+        return False
+    ls = fix_numeral_continuations(mu, [unit_label(u, p) for u, p in zip(mu, pieces)])
+    for i, lab in zip(word, ls):
+        labels[i] = lab
+    return True
+
+
+def is_number_label(label: str) -> bool:
+    """A label the numeral rule writes: digits, nothing, or the kana of a place value."""
+    return label.isdigit() or label in (SILENT, "セン", "ゼン", "マン", "オク", "チョー")
+
+
+def _ends_in_four(units: list[Unit], labels: list, i: int) -> bool:
+    """Whether the units before unit i are a number of two digits or more ending in 4, as its
+    labels write it."""
+    j = i
+    while j > 0 and units[j - 1].type in (NUMERAL, DIGIT) and labels[j - 1] is not None:
+        j -= 1
+    value = reading_value("".join(lab for lab in labels[j:i] if lab != SILENT))
+    return value is not None and value >= 10 and value % 10 == 4
+
+
+def _number_word(morphemes: list[Morpheme], units: list[Unit], groups: dict,
+                 k: int) -> tuple[int, str] | None:
+    """(last morpheme, reading) of the longest word of the number-word list that starts at
+    morpheme k and ends at a morpheme's end, over morphemes whose units are contiguous, with
+    no numeral or digit right before or after it (三日 inside 十三日 is a number) and no 第
+    before it (第一番組 is an ordinal)."""
+    def joins_number(i: int) -> bool:
+        return 0 <= i < len(units) and units[i].type in (NUMERAL, DIGIT)
+
+    if not _NUMBER_WORDS or joins_number(groups[k][0] - 1) \
+            or (k > 0 and morphemes[k - 1].surface == "第"):
+        return None
+    found = None
+    surface = ""
+    for j in range(k, min(k + _NUMBER_WORD_MORPHEMES, len(morphemes))):
+        if j not in groups or (j > k and groups[j][0] != groups[j - 1][-1] + 1):
+            break
+        surface += morphemes[j].surface
+        if surface in _NUMBER_WORDS and not joins_number(groups[j][-1] + 1):
+            found = (j, _NUMBER_WORDS[surface])
+    return found
 
 
 _CACHE: dict[tuple, list[str] | None] = {}
@@ -235,7 +317,8 @@ def mecab_morphemes(parsed: str) -> list[Morpheme]:
         conj = f[5] if len(f) > 5 else ""
         if f[0] == "動詞" and conj == "連用形-ウ音便" and len(f) > 9 and f[9].endswith("ー"):
             kana = f[9]  # 思うて オモーテ, 買うた コータ: the pronunciation field has the ー
-        out.append(Morpheme(pos, surface, kana, f[0], "数詞" if f[1] == "数詞" else f[1], conj))
+        out.append(Morpheme(pos, surface, kana, f[0], "数詞" if f[1] == "数詞" else f[1], conj,
+                            f[2] if len(f) > 2 else ""))
         pos += len(surface)
     for k, m in enumerate(out[:-1]):
         if m.surface == "何" and m.reading == "ナン" and out[k + 1].surface in _NANI_BEFORE:
@@ -303,31 +386,66 @@ def _number_reading(n: int) -> str:
 
 
 def calendar_sentences(weight: float = 1.0) -> Iterator[Sentence]:
-    """Dates in kanji numerals (四月二十日に会った。, 二十日から休みです。) with the day words read as
-    words (ハツカ, ツイタチ, トオカ) and other days as numbers with ニチ (or カ after 4: 十四日 14カ).
-    Annotated text has too few of them for the day words to win over the plain number. A day
-    without its month is not generated for 一日, which is then mostly イチニチ (one day)."""
+    """Dates in kanji numerals (四月二十日に会った。, 二十日から休みです。) and in digits (5月1日,
+    4月20日) with the day words read as words (ハツカ, ツイタチ, トオカ) and other days as numbers
+    with ニチ (or カ after 4: 十四日 14カ). Annotated text has too few of them for the day words to
+    win over the plain number. A day without its month is not generated for 一日 and 1日, which
+    are then mostly イチニチ (one day). In digits a day word of one digit is its digit's label
+    with 日 (1 ツイ, 日 タチ); one of two digits keeps the digits and the day rule writes it."""
     months = {1: "イチ", 2: "ニ", 3: "サン", 4: "シ", 5: "ゴ", 6: "ロク", 7: "シチ", 8: "ハチ",
               9: "ク", 10: "ジュー", 11: "ジューイチ", 12: "ジューニ"}
     dates = [(m, d, _DATE_FRAMES[(m * 31 + d) % len(_DATE_FRAMES)])
              for m in months for d in range(1, 32)]
     dates += [(0, d, frame) for d in range(2, 32) for frame in _DATE_FRAMES]
-    for month, day, (head, tail) in dates:
-        day_number, day_counter = _DAY_WORDS.get(
-            day, (_number_reading(day), "カ" if day % 10 == 4 else "ニチ"))
-        if day % 10 == 4 and day > 10:
-            day_number = day_number[:-2] + "ヨッ"
-        date = ((_kanji_number(day), day_number, "数詞"), ("日", day_counter, "接尾辞"))
-        if day == 1:  # one word for the annotator, as in the prose: labelled _ + ツイタチ
-            date = (("一日", day_number + day_counter, "名詞"),)
-        if month:
-            date = ((_kanji_number(month), months[month], "数詞"), ("月", "ガツ", "接尾辞")) + date
-        morphs, pos = [], 0
-        for surface, reading, pos_name in head + date + tail:
-            numeral = pos_name == "数詞"
-            morphs.append(Morpheme(pos, surface, reading, "名詞" if numeral else pos_name,
-                                   pos_name if numeral else "", ""))
-            pos += len(surface)
-        raw = "".join(m.surface for m in morphs)
-        text, units, labels = label_sentence(raw, morphs)
-        yield Sentence(text, units, labels, None, weight)
+    for digits in (False, True):
+        number = str if digits else _kanji_number
+        for month, day, (head, tail) in dates:
+            day_number, day_counter = _DAY_WORDS.get(
+                day, (_number_reading(day), "カ" if day % 10 == 4 else "ニチ"))
+            if day % 10 == 4 and day > 10:
+                day_number = day_number[:-2] + "ヨッ"
+            date = ((number(day), day_number, "数詞"), ("日", day_counter, "接尾辞"))
+            if day == 1 and not digits:  # one word for the annotator, as in the prose: _ + ツイタチ
+                date = (("一日", day_number + day_counter, "名詞"),)
+            if month:
+                date = ((number(month), months[month], "数詞"), ("月", "ガツ", "接尾辞")) + date
+            yield _sentence(head + date + tail, weight)
+
+
+def _sentence(items, weight: float) -> Sentence:
+    """A labelled sentence of (surface, reading, part of speech) morphemes; 数詞 stands for a
+    noun of that subclass."""
+    morphs, pos = [], 0
+    for surface, reading, pos_name in items:
+        numeral = pos_name == "数詞"
+        morphs.append(Morpheme(pos, surface, reading, "名詞" if numeral else pos_name,
+                               pos_name if numeral else "", ""))
+        pos += len(surface)
+    raw = "".join(m.surface for m in morphs)
+    text, units, labels = label_sentence(raw, morphs)
+    return Sentence(text, units, labels, None, weight)
+
+
+#: Counters and words after the generated numbers: (surface, reading, part of speech).
+_NUMBER_FRAMES = (
+    ((), (("円", "エン", "接尾辞"), ("だっ", "ダッ", "助動詞"), ("た", "タ", "助動詞"), ("。", "。", "補助記号"))),
+    ((("約", "ヤク", "接頭辞"),), (("年", "ネン", "接尾辞"), ("前", "マエ", "名詞"))),
+    ((("人口", "ジンコー", "名詞"), ("は", "ワ", "助詞")), (("人", "ニン", "接尾辞"), ("だ", "ダ", "助動詞"))),
+    ((), (("個", "コ", "接尾辞"), ("の", "ノ", "助詞"), ("石", "イシ", "名詞"))),
+    ((("全部", "ゼンブ", "名詞"), ("で", "デ", "助詞")), (("冊", "サツ", "接尾辞"), ("ある", "アル", "動詞"))),
+    ((), ()),
+)
+
+
+def number_sentences(count: int = 1500, seed: int = 1, weight: float = 1.0) -> Iterator[Sentence]:
+    """Kanji numbers of 1 to 10^16 (kanji_numbers.sample), half with 一 before 十百千, in short
+    frames, labelled by the numeral rule: prose has few numbers such as 三百五, 二千五 or 五千億,
+    whose place values write other digits than in the frequent 三百, 二千五百 or 五千万."""
+    rng = random.Random(seed)
+    for k in range(count):
+        n = sample(rng)
+        head, tail = _NUMBER_FRAMES[k % len(_NUMBER_FRAMES)]
+        if n < 3 and tail and tail[0][0] == "人":
+            n += 2  # 一人 and 二人 are words
+        number = ((to_kanji(n, one=rng.random() < 0.5), "", "数詞"),)
+        yield _sentence(head + number + tail, weight)

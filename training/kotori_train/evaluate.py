@@ -64,16 +64,36 @@ def morpheme_readings(g: dict, reading: str, k2s) -> Iterator[tuple[dict, str, s
         yield m, ref, "".join(ch for ch, s in zip(reading, k2s) if a <= s < b)
 
 
-def category_errors(gold_path: str, hyps: dict, scorer) -> dict:
-    """Share of gold morphemes per category whose reading differs (canonical forms)."""
+def number_references(gold: dict) -> dict[int, str]:
+    """The readings, by morpheme start, of the gold sentence's numbers as the convention writes
+    them (三百五十 350, 二、三 2、3): what the training labels write for them."""
+    from .corpora import Morpheme, is_number, morpheme_units
+    from .labels import SILENT, numeral_labels
+    ms = [Morpheme(m["start"], m["surface"], to_katakana(m["reading"]), m["pos"], m["pos2"],
+                   m["conj_form"]) for m in gold["morphemes"]]
+    _, units, groups = morpheme_units(gold["text"], ms)
+    out = {}
+    for k, uis in groups.items():
+        nxt = ms[k + 1] if k + 1 < len(ms) else None
+        if is_number(ms[k], nxt, [units[i] for i in uis]):
+            written = numeral_labels(units, range(uis[0], uis[-1] + 1))
+            out[ms[k].start] = "".join(lab for lab in written if lab != SILENT)
+    return out
+
+
+def category_errors(gold_path: str, hyps: dict, scorer, digits: bool = False) -> dict:
+    """Share of gold morphemes per category whose reading differs (canonical forms); with
+    `digits`, the gold numbers are taken as the convention writes them, in digits."""
     tally: dict[str, list[int]] = {}
     for line in open(gold_path, encoding="utf-8"):
         g = json.loads(line)
         h = hyps.get(g["id"])
         if not h or h.get("k2s") is None:
             continue
+        numbers = number_references(g) if digits else {}
         prev_num = False
         for m, ref, hyp in morpheme_readings(g, h["reading"], h["k2s"]):
+            ref = numbers.get(m["start"], ref)
             cats = categories(m, prev_num and m["pos"] == "接尾辞")
             prev_num = m["pos2"] == "数詞"
             if not cats or any(c in "０１２３４５６７８９" or c.isascii() for c in m["surface"]):
@@ -126,6 +146,8 @@ def main() -> None:
     g.add_argument("--mecab", action="store_true")
     p.add_argument("--digits", action="store_true",
                    help="with --mecab: numbers in digits, as the reading convention writes them")
+    p.add_argument("--gold-digits", action="store_true",
+                   help="score the gold numbers as the convention writes them, in digits")
     a = p.parse_args()
     scorer = _scorer(a.scorer)
     gold = [json.loads(line) for line in open(a.gold, encoding="utf-8")]
@@ -142,7 +164,7 @@ def main() -> None:
         for gl in gold:
             r = pred.predict(gl["text"])
             hyps[gl["id"]] = {"reading": r.kana, "k2s": list(r.kana_to_source)}
-    out = category_errors(a.gold, hyps, scorer)
+    out = category_errors(a.gold, hyps, scorer, a.gold_digits)
     if a.model:
         from .labels import use_kanjidic
         from .kanjidic import load

@@ -10,7 +10,8 @@ from __future__ import annotations
 from functools import lru_cache
 
 from . import kanjidic
-from .text import DIGIT, HIRAGANA, KANJI, KATAKANA, LATIN, NUMERAL, Unit, numeral_replacement
+from .text import DIGIT, HIRAGANA, KANJI, KATAKANA, LATIN, NUMERAL, PLACE_VALUES, Unit
+from .text import numeral_replacement
 from .text import text_units, to_katakana
 
 CONTINUE = "---"
@@ -173,9 +174,11 @@ def fix_numeral_continuations(units: tuple[Unit, ...], labels: list[str]) -> lis
 
 
 def numeral_labels(units: list[Unit], indices: range) -> list[str]:
-    """Labels of numeral kanji used as a number: what the numeral rule writes ("_" for nothing)."""
-    return [numeral_replacement(units, i) or SILENT if units[i].type == NUMERAL
-            else SILENT for i in indices]
+    """Labels of numeral kanji used as a number, place values among them: what the numeral rule
+    writes ("_" for nothing); other units (the 、 of 二、三) keep their own character."""
+    return [numeral_replacement(units, i) or SILENT
+            if units[i].type == NUMERAL or ord(units[i].first) in PLACE_VALUES
+            else units[i].text for i in indices]
 
 
 def unit_readings(surface: str, reading: str, name: bool = False) -> list[str] | None:

@@ -96,8 +96,10 @@ def corpus_readings(morphemes: Iterable[tuple[str, str, float]]) -> dict[str, st
     return out
 
 
-def load_edict(path: Path = EDICT_PATH) -> dict[str, str | None]:
-    """surface -> convention reading, None for a word of kanji only whose reading is in doubt."""
+def edict_readings(keep: Callable[[str, set[str]], bool],
+                   path: Path = EDICT_PATH) -> dict[str, list[tuple[bool, str]]]:
+    """surface -> its convention readings, each with whether it is marked common, of the EDICT
+    words for which `keep(surface, tags of the entry)` holds."""
     found: dict[str, list[tuple[bool, str]]] = {}
     with open(path, "rb") as f:
         for raw in f:
@@ -111,14 +113,22 @@ def load_edict(path: Path = EDICT_PATH) -> dict[str, str | None]:
             common = "(P)" in gloss
             for surface in m.group(1).split(";"):
                 surface = re.sub(r"\(.*?\)", "", surface)
-                if not eligible(surface):
-                    continue
-                if any(u.type != KANJI for u in text_units(surface)) and not tags & _KANA_OK_TAGS:
+                if not keep(surface, tags):
                     continue
                 for r in m.group(2).split(";"):
                     p = common or "(P)" in r
                     r = to_katakana(re.sub(r"\(.*?\)", "", r))
                     found.setdefault(surface, []).append((p, convention(r)))
+    return found
+
+
+def load_edict(path: Path = EDICT_PATH) -> dict[str, str | None]:
+    """surface -> convention reading, None for a word of kanji only whose reading is in doubt."""
+    def keep(surface: str, tags: set[str]) -> bool:
+        return eligible(surface) and (all(u.type == KANJI for u in text_units(surface))
+                                      or bool(tags & _KANA_OK_TAGS))
+
+    found = edict_readings(keep, path)
     out = {}
     for surface, rs in found.items():
         readings = {r for p, r in rs if p} or {r for _, r in rs}

@@ -148,6 +148,8 @@ def text_units(text: str) -> list[Unit]:
 
 
 _PLACES = {"十": 1, "百": 2, "千": 3}
+#: The place values that end a group of four digits and are written in kana.
+_GROUPS = {"万": "マン", "億": "オク", "兆": "チョー"}
 
 
 _DIGIT_KANJI = "〇一二三四五六七八九"
@@ -167,7 +169,8 @@ def _next_place(units: list[Unit], i: int, m: int) -> int:
 
 def numeral_replacement(units: list[Unit], i: int) -> str | None:
     """What the numeral rule writes for numeral unit i: digits, with 十百千 writing the zeros
-    down to the next place written (三百五十 → 3, nothing, 5, 0)."""
+    down to the next place written (三百五十 → 3, nothing, 5, 0); 千 ending the number is セン
+    (ゼン after 三), before 万億兆 it writes its zeros like the others (五千億 → 5, 000, オク)."""
     ch = units[i].first
     digit = _DIGIT_KANJI.find(ch)
     if digit >= 0:
@@ -178,12 +181,12 @@ def numeral_replacement(units: list[Unit], i: int) -> str | None:
         p = _next_place(units, i, m)
         if p >= 0:
             zeros = m - 1 - p
-        elif m == 3:
+        elif m == 3 and not (i + 1 < len(units) and units[i + 1].first in _GROUPS):
             return "ゼン" if i > 0 and units[i - 1].first == "三" else "セン"
         else:
             zeros = m
         return ("1" + "0" * zeros if lead else "0" * zeros) or None
-    return {"万": "マン", "億": "オク", "兆": "チョー"}.get(ch)
+    return _GROUPS.get(ch)
 
 
 def to_katakana(s: str) -> str:

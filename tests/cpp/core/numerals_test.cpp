@@ -34,7 +34,7 @@ struct NumeralCase {
 };
 
 // The place values write the zeros down to the next place within their group; 万億兆 close
-// a group.
+// a group, and only 千 ending the number is written in kana.
 constexpr NumeralCase kNumeralCases[] = {
     {U"十", "10"},
     {U"十五", "15"},
@@ -57,8 +57,10 @@ constexpr NumeralCase kNumeralCases[] = {
     {U"五十万", "50マン"},
     {U"百二十万", "120マン"},
     {U"二千五百万", "2|500マン"},
-    {U"三千万", "3ゼンマン"},
-    {U"一億二千万", "1オク2センマン"},
+    {U"三千万", "3000マン"},
+    {U"一億二千万", "1オク2000マン"},
+    {U"五千億", "5000オク"},
+    {U"千万", "1000マン"},
     {U"二億", "2オク"},
     {U"一兆", "1チョー"},
     {U"〇一二三四五六七八九", "0123456789"},

@@ -1,0 +1,82 @@
+// How the labels of a run of kanji numerals meet the numeral rule: the labels decide whether
+// the run is a number, the rule writes its value.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/numerals.h"
+#include "core/pipeline.h"
+#include "core/result.h"
+#include "test_model.h"
+
+namespace kotori::core {
+namespace {
+
+using testing::TinyModel;
+
+std::string kana_of(const Model& model, std::string_view text) {
+  const SingleCharDictionary none;
+  return build_result(predict_units(PredictorRef{model, none, 0.5f}, text)).kana;
+}
+
+TEST(NumeralRuns, ConfidentNumberLabelsTakeTheRulesValue) {
+  // Labels learnt from 三百 (百 → 00) and 三百五十 (百 → nothing) must not change the value of
+  // 三百五 or 千二百三, whatever the classifier's confidence.
+  const Model m = TinyModel()
+                      .read(U"三", "3")
+                      .read(U"五", "5")
+                      .read(U"二", "2")
+                      .read(U"百", "00")
+                      .read(U"千", "1")
+                      .read(U"億", "オク")
+                      .build();
+  EXPECT_EQ(kana_of(m, "三百五"), "305");
+  EXPECT_EQ(kana_of(m, "千二百三"), "1203");
+  EXPECT_EQ(kana_of(m, "二千五"), "2005");
+  EXPECT_EQ(kana_of(m, "五千億"), "5000オク");
+  EXPECT_EQ(kana_of(m, "三百"), "300");
+  // Stray word labels among number labels, even more of them, do not make the run a word.
+  const Model stray = TinyModel()
+                          .read(U"四", "4")
+                          .read(U"三", "3")
+                          .read(U"兆", "ニン")
+                          .read(U"百", "ニン")
+                          .read(U"億", "ニン")
+                          .build();
+  EXPECT_EQ(kana_of(stray, "四兆三百億"), "4チョー300オク");
+}
+
+TEST(NumeralRuns, WordLabelsKeepTheRunAWord) {
+  // A run none of whose units writes digits is a word: every unit keeps its label (二十日
+  // ハツカ, with 二 silent and the reading on 十; 七五三 シチゴサン).
+  const Model m =
+      TinyModel().read(U"二", "_").read(U"十", "ハツ").read(U"日", "カ").read(U"一", "_").build();
+  EXPECT_EQ(kana_of(m, "二十日"), "ハツカ");
+  const Model festival =
+      TinyModel().read(U"七", "シチ").read(U"五", "ゴ").read(U"三", "サン").build();
+  EXPECT_EQ(kana_of(festival, "七五三"), "シチゴサン");
+  // マン is the word's reading in 万一 as much as a place value.
+  const Model in_case = TinyModel().read(U"万", "マン").read(U"一", "イチ").build();
+  EXPECT_EQ(kana_of(in_case, "万一"), "マンイチ");
+  // A run that is silent throughout is part of a word read on a later unit (一日 ツイタチ).
+  const Model day = TinyModel().read(U"一", "_").read(U"日", "ツイタチ").build();
+  EXPECT_EQ(kana_of(day, "一日"), "ツイタチ");
+}
+
+TEST(NumeralRuns, ALongRunIsJudgedOnTheUnitsNearby) {
+  // A text of numerals alone must not cost the square of its length: each judgement looks at
+  // a bounded stretch of the run.
+  const std::vector<TextUnit> units(10'000,
+                                    TextUnit{.first = U'三', .type = CharType::KanjiNumeral});
+  std::size_t asked = 0;
+  const auto label_at = [&](std::size_t) {
+    ++asked;
+    return std::string_view("サン");
+  };
+  EXPECT_FALSE(numeral_run_is_number(units, 5'000, label_at));
+  EXPECT_LE(asked, 2 * kNumeralRunReach + 1);
+}
+
+}  // namespace
+}  // namespace kotori::core
