@@ -391,9 +391,6 @@ CorePrediction predict_units(const PredictorRef& predictor, std::string_view tex
   text_units(text, scratch.units);
   scratch.names = match_names(scratch.units, predictor.model.name_dictionary);
   prepare_features(predictor.model, text, context, text_to_context, scratch);
-  if (scratch.classifier.scores.size() != predictor.model.n_classes) {
-    scratch.classifier = ClassifierBuffers(predictor.model);
-  }
   out.kana.reserve(text.size() + text.size() / 2);
   out.confidence.reserve(out.kana.capacity());
   out.kana_to_source.reserve(out.kana.capacity());

@@ -176,14 +176,6 @@ ClassRanking rank_classes(const Model& model) {
   ClassRanking r;
   r.n = static_cast<std::uint32_t>(std::min<std::size_t>(
       {model.n_classes, model.class_scale.size(), model.class_bias.size()}));
-  r.zero_score.resize(r.n);
-  for (std::uint32_t k = 0; k < r.n; ++k) {
-    r.zero_score[k] = class_score(0, model.class_scale[k], model.class_bias[k]);
-    if (!std::isnan(r.zero_score[k])) r.by_zero_score.push_back(k);
-  }
-  std::sort(r.by_zero_score.begin(), r.by_zero_score.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return r.zero_score[a] > r.zero_score[b] || (r.zero_score[a] == r.zero_score[b] && a > b);
-  });
   const std::uint32_t labelled =
       static_cast<std::uint32_t>(std::min<std::size_t>(r.n, model.labels.size()));
   r.by_label.resize(labelled);
@@ -194,6 +186,58 @@ ClassRanking rank_classes(const Model& model) {
   });
   r.rows_ascending = rows_ascending(model);
   return r;
+}
+
+// Whether the matrix is laid out as a loaded model's is: every list at its counted size and
+// every row index a class. A hand-built model that is not keeps the class-by-class path.
+bool consistent_matrix(const Model& model) {
+  if (model.colptr.size() != std::size_t{model.n_features} + 1) return false;
+  if (model.rowind.size() != model.weights.size()) return false;
+  if (model.colptr.back() != model.rowind.size()) return false;
+  if (model.class_scale.size() != model.n_classes || model.class_bias.size() != model.n_classes) {
+    return false;
+  }
+  for (std::size_t j = 0; j + 1 < model.colptr.size(); ++j) {
+    if (model.colptr[j] > model.colptr[j + 1]) return false;
+  }
+  return std::all_of(model.rowind.begin(), model.rowind.end(),
+                     [&](std::uint16_t r) { return r < model.n_classes; });
+}
+
+DenseColumns spread_long_columns(const Model& model) {
+  DenseColumns d;
+  if (model.n_classes == 0 || !consistent_matrix(model)) return d;
+  const std::size_t n = model.n_classes;
+  d.n = model.n_classes;
+  d.stride = (n + DenseColumns::kLanes - 1) / DenseColumns::kLanes * DenseColumns::kLanes;
+  d.slot.assign(model.n_features, -1);
+  d.scale.assign(d.stride, NAN);
+  d.bias.assign(d.stride, NAN);
+  std::copy(model.class_scale.begin(), model.class_scale.end(), d.scale.begin());
+  std::copy(model.class_bias.begin(), model.class_bias.end(), d.bias.begin());
+  std::vector<std::int32_t> sums(n, 0);
+  std::int32_t next = 0;
+  for (std::size_t j = 0; j < model.n_features; ++j) {
+    const std::size_t begin = model.colptr[j];
+    const std::size_t end = model.colptr[j + 1];
+    if ((end - begin) * 16 < n || end == begin) continue;
+    bool fits = true;
+    for (std::size_t i = begin; i < end; ++i) sums[model.rowind[i]] += model.weights[i];
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::int32_t v = sums[model.rowind[i]];
+      fits = fits && v >= INT8_MIN && v <= INT8_MAX;
+    }
+    if (fits) {
+      d.slot[j] = next++;
+      d.rows.resize(d.rows.size() + d.stride, 0);
+      std::int8_t* row = d.rows.data() + (d.rows.size() - d.stride);
+      for (std::size_t i = begin; i < end; ++i) {
+        row[model.rowind[i]] = static_cast<std::int8_t>(sums[model.rowind[i]]);
+      }
+    }
+    for (std::size_t i = begin; i < end; ++i) sums[model.rowind[i]] = 0;
+  }
+  return d;
 }
 
 }  // namespace
@@ -256,6 +300,13 @@ std::pair<std::uint32_t, std::uint32_t> FeatureDirectory::range(const FeatureKey
 void Model::build_indexes() {
   feature_directory.build(features);
   class_ranking = rank_classes(*this);
+  dense_columns = spread_long_columns(*this);
+}
+
+void Model::clear_indexes() {
+  feature_directory = FeatureDirectory();
+  class_ranking = ClassRanking();
+  dense_columns = DenseColumns();
 }
 
 std::expected<Model, ModelError> load_model(const std::filesystem::path& path) {

@@ -56,17 +56,32 @@ inline float class_score(std::int32_t votes, float scale, float bias) {
   return static_cast<float>(votes) * scale + bias;
 }
 
-// The classes ranked for the classifier's sparse scoring, derived from the class tables.
+// What the classifier needs beyond the class tables, derived from them.
 struct ClassRanking {
   std::uint32_t n = 0;                    // classes scored: min(n_classes, scales, biases)
-  std::vector<float> zero_score;          // the score of each class when nothing votes for it
-  std::vector<std::uint32_t> by_zero_score;  // classes with a number there, best first
-                                             // (higher score, then higher index)
   std::vector<std::uint32_t> by_label;    // classes below min(n, labels) sorted by label, index
   // Every column's rows strictly ascending, so that one class's weight in a column can be
   // found by binary search (true of every model the training tool writes).
   bool rows_ascending = false;
   bool covers(std::uint32_t classes) const { return n != 0 && n == classes; }
+};
+
+// The long columns of the weight matrix (the keys nearly every unit has: the always-present
+// key, character types, run lengths) spread out into one signed byte per class, so that the
+// classifier adds them with vector instructions instead of scattering single votes. A column
+// is spread out when it holds at least one class in 16 and every class's summed weight in it
+// fits a signed byte. Rows are `stride` bytes apart, zero past `n`; the padded class tables
+// carry NaN past `n`, so a padding lane never wins.
+struct DenseColumns {
+  static constexpr std::size_t kLanes = 64;  // stride is a multiple of this
+  std::uint32_t n = 0;                       // classes, as in ClassRanking
+  std::size_t stride = 0;
+  std::vector<std::int32_t> slot;            // per column: its dense row, or -1 (sparse)
+  std::vector<std::int8_t> rows;             // dense row r: rows[r * stride .. + stride)
+  std::vector<float> scale;                  // class_scale, padded to stride
+  std::vector<float> bias;                   // class_bias, padded to stride
+  bool covers(std::uint32_t classes) const { return n != 0 && n == classes; }
+  const std::int8_t* row(std::int32_t r) const { return rows.data() + r * stride; }
 };
 
 struct Model {
@@ -91,7 +106,11 @@ struct Model {
   // by hand works without them (plain searches) or calls build_indexes() once it is complete.
   FeatureDirectory feature_directory;
   ClassRanking class_ranking;
+  DenseColumns dense_columns;
   void build_indexes();
+  // Drops the lookup aids: searches are plain and the classifier scores class by class, as
+  // the tables alone define it. The reference that the aids are checked against.
+  void clear_indexes();
 
   // The feature-table entry for `key` (the last one when stored twice), or nullptr.
   const FeatureEntry* find_feature(const FeatureKey& key) const {
