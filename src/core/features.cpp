@@ -140,6 +140,10 @@ FeatureLists unit_features(std::span<const TextUnit> units, std::span<const std:
 
 void feature_columns(std::span<const FeatureKey> keys, const Model& model,
                      std::vector<std::uint32_t>& out) {
+  if (model.feature_hash.covers(model.features.size())) {
+    model.feature_hash.columns(model.features, keys, out);
+    return;
+  }
   for (const FeatureKey& key : keys) {
     if (const FeatureEntry* e = model.find_feature(key)) out.push_back(e->column);
   }

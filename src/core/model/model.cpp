@@ -151,16 +151,6 @@ std::expected<Model, ModelError> read_model(Reader& reader) {
   return model;
 }
 
-// byte_arg and char_types[0..2], ordered like the fields in turn.
-std::uint64_t low_head(const FeatureKey& key) { return key.head() & 0xFFFFFFFFu; }
-
-// Smallest shift that brings `span` below `buckets` (a power of two).
-std::uint8_t shift_for(std::uint64_t span, std::uint64_t buckets) {
-  std::uint8_t shift = 0;
-  while (shift < 63 && (span >> shift) >= buckets) ++shift;
-  return shift;
-}
-
 bool rows_ascending(const Model& model) {
   const std::size_t stored = std::min(model.rowind.size(), model.weights.size());
   for (std::size_t j = 0; j + 1 < model.colptr.size(); ++j) {
@@ -242,69 +232,90 @@ DenseColumns spread_long_columns(const Model& model) {
 
 }  // namespace
 
-std::uint64_t FeatureDirectory::prefix(const FeatureKey& key, bool wide) {
-  if (wide) return std::uint64_t{key.int_args[0]} << 32 | key.int_args[1];
-  return low_head(key) << 32 | key.int_args[0];
+namespace {
+
+std::uint64_t mix(std::uint64_t x) {
+  x ^= x >> 32;
+  x *= 0xD6E8FEB86659FD93ull;
+  x ^= x >> 32;
+  x *= 0xD6E8FEB86659FD93ull;
+  return x ^ (x >> 32);
 }
 
-void FeatureDirectory::build(std::span<const FeatureEntry> features) {
+}  // namespace
+
+std::uint64_t FeatureHash::hash(const FeatureKey& key) {
+  return mix(key.head() ^ mix(key.first_ints() ^ mix(key.int_args[2])));
+}
+
+void FeatureHash::build(std::span<const FeatureEntry> features) {
   built_ = false;
   size_ = features.size();
-  kinds_.assign(256, Kind{});
-  bucket_start_.clear();
+  slots_.clear();
   const auto by_key = [](const FeatureEntry& a, const FeatureEntry& b) { return a.key < b.key; };
   if (features.size() >= UINT32_MAX || !std::is_sorted(features.begin(), features.end(), by_key)) {
     return;
   }
-  for (std::size_t begin = 0; begin < features.size();) {
-    const std::uint8_t kind = features[begin].key.kind;
-    std::size_t end = begin;
-    bool wide = true;
-    while (end < features.size() && features[end].key.kind == kind) {
-      wide = wide && low_head(features[end].key) == 0;
-      ++end;
+  std::size_t capacity = 8;  // a power of two, at most three quarters full
+  while (capacity * 3 < features.size() * 4) capacity *= 2;
+  mask_ = capacity - 1;
+  slots_.assign(capacity, Slot{});
+  for (std::size_t i = 0; i < features.size(); ++i) {
+    const std::uint64_t h = hash(features[i].key);
+    std::size_t at = home(h);
+    // A key stored twice: the later entry replaces the earlier one in its slot.
+    while (slots_[at].entry != 0 &&
+           !(slots_[at].tag == tag_of(h) && features[slots_[at].entry - 1].key == features[i].key)) {
+      at = (at + 1) & mask_;
     }
-    Kind& k = kinds_[kind];
-    k.wide = wide;
-    k.min = prefix(features[begin].key, wide);
-    const std::uint64_t span = prefix(features[end - 1].key, wide) - k.min;
-    // About two entries per bucket: a power of two at least half the entry count.
-    std::uint64_t target = 1;
-    while (target < (end - begin + 1) / 2) target <<= 1;
-    k.shift = shift_for(span, target);
-    k.n_buckets = static_cast<std::uint32_t>((span >> k.shift) + 1);
-    k.first_bucket = static_cast<std::uint32_t>(bucket_start_.size());
-    std::size_t pos = begin;
-    for (std::uint64_t b = 0; b < k.n_buckets; ++b) {
-      while (pos < end && ((prefix(features[pos].key, wide) - k.min) >> k.shift) < b) ++pos;
-      bucket_start_.push_back(static_cast<std::uint32_t>(pos));
-    }
-    bucket_start_.push_back(static_cast<std::uint32_t>(end));
-    begin = end;
+    slots_[at] = Slot{tag_of(h), static_cast<std::uint32_t>(i + 1)};
   }
   built_ = true;
 }
 
-std::pair<std::uint32_t, std::uint32_t> FeatureDirectory::range(const FeatureKey& key) const {
-  const Kind& k = kinds_[key.kind];
-  if (k.n_buckets == 0) return {0, 0};
-  if (k.wide && low_head(key) != 0) return {0, 0};  // sorts after every entry of the kind
-  const std::uint64_t p = prefix(key, k.wide);
-  if (p < k.min) return {0, 0};
-  const std::uint64_t b = (p - k.min) >> k.shift;
-  if (b >= k.n_buckets) return {0, 0};
-  const std::uint32_t* start = bucket_start_.data() + k.first_bucket + b;
-  return {start[0], start[1]};
+const FeatureEntry* FeatureHash::find(std::span<const FeatureEntry> features,
+                                      const FeatureKey& key) const {
+  const std::uint64_t h = hash(key);
+  for (std::size_t at = home(h);; at = (at + 1) & mask_) {
+    const Slot s = slots_[at];
+    if (s.entry == 0) return nullptr;
+    if (s.tag == tag_of(h) && features[s.entry - 1].key == key) return &features[s.entry - 1];
+  }
+}
+
+void FeatureHash::columns(std::span<const FeatureEntry> features,
+                          std::span<const FeatureKey> keys,
+                          std::vector<std::uint32_t>& out) const {
+  constexpr std::size_t kBatch = 64;
+  std::uint64_t hashes[kBatch];
+  for (std::size_t first = 0; first < keys.size(); first += kBatch) {
+    const std::size_t n = std::min(kBatch, keys.size() - first);
+    for (std::size_t i = 0; i < n; ++i) {
+      hashes[i] = hash(keys[first + i]);
+      __builtin_prefetch(&slots_[home(hashes[i])]);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint64_t h = hashes[i];
+      for (std::size_t at = home(h);; at = (at + 1) & mask_) {
+        const Slot s = slots_[at];
+        if (s.entry == 0) break;
+        if (s.tag == tag_of(h) && features[s.entry - 1].key == keys[first + i]) {
+          out.push_back(features[s.entry - 1].column);
+          break;
+        }
+      }
+    }
+  }
 }
 
 void Model::build_indexes() {
-  feature_directory.build(features);
+  feature_hash.build(features);
   class_ranking = rank_classes(*this);
   dense_columns = spread_long_columns(*this);
 }
 
 void Model::clear_indexes() {
-  feature_directory = FeatureDirectory();
+  feature_hash = FeatureHash();
   class_ranking = ClassRanking();
   dense_columns = DenseColumns();
 }

@@ -20,34 +20,37 @@ namespace kotori::core {
 inline constexpr std::uint32_t kMaxClasses = 65536;  // row indices are u16
 inline constexpr std::uint8_t kModelVersion = 6;
 
-// A directory over a feature table sorted by key that narrows every binary search to a few
-// neighbouring entries. The entries of one kind are contiguous; within a kind they are cut
-// into buckets by an order-preserving 64-bit prefix of the rest of the key, so every entry
-// equal to a key lies in the one bucket of its prefix. The search inside the bucket is the
-// same binary search, so a key stored twice still finds its later entry.
-class FeatureDirectory {
+// A hash table over the feature table: for every distinct key, the index of its last entry
+// (the one a binary search of the sorted table finds). Open addressing with linear probing;
+// each slot holds 32 bits of the key's hash and the entry index, so that a probe rarely
+// reads an entry that does not match. A unit's keys are hashed first and their slots
+// prefetched, then looked up, so the cache misses of one unit overlap.
+class FeatureHash {
  public:
-  // Builds the directory of `features`; leaves it empty when the table is not sorted.
+  // Builds the table of `features`; leaves it empty when the table is not sorted.
   void build(std::span<const FeatureEntry> features);
-  // Whether the directory describes a table of `n` entries.
+  // Whether the table describes a feature table of `n` entries.
   bool covers(std::size_t n) const { return built_ && n == size_; }
-  // The entries [first, second) of the table that can hold `key`.
-  std::pair<std::uint32_t, std::uint32_t> range(const FeatureKey& key) const;
+  // The entry for `key` in `features` (the table built from them), or nullptr.
+  const FeatureEntry* find(std::span<const FeatureEntry> features, const FeatureKey& key) const;
+  // Appends the column of every key found, in key order.
+  void columns(std::span<const FeatureEntry> features, std::span<const FeatureKey> keys,
+               std::vector<std::uint32_t>& out) const;
+
+  static std::uint64_t hash(const FeatureKey& key);
 
  private:
-  struct Kind {
-    std::uint64_t min = 0;           // prefix of the kind's first entry
-    std::uint32_t first_bucket = 0;  // index into bucket_start_
-    std::uint32_t n_buckets = 0;     // 0: no entry of this kind
-    std::uint8_t shift = 0;          // bucket = (prefix - min) >> shift
-    bool wide = false;               // every entry has byte_arg and char_types zero
+  struct Slot {
+    std::uint32_t tag = 0;
+    std::uint32_t entry = 0;  // index + 1; 0 for an empty slot
   };
-  static std::uint64_t prefix(const FeatureKey& key, bool wide);
+  std::size_t home(std::uint64_t h) const { return static_cast<std::size_t>(h) & mask_; }
+  static std::uint32_t tag_of(std::uint64_t h) { return static_cast<std::uint32_t>(h >> 32); }
 
   bool built_ = false;
   std::size_t size_ = 0;
-  std::vector<Kind> kinds_;                  // 256, by kind byte
-  std::vector<std::uint32_t> bucket_start_;  // n_buckets + 1 per kind
+  std::size_t mask_ = 0;
+  std::vector<Slot> slots_;
 };
 
 // The raw linear score of one class from its accumulated integer votes, in single precision.
@@ -104,7 +107,7 @@ struct Model {
 
   // Lookup aids derived from the tables above; load_model builds them. A model assembled
   // by hand works without them (plain searches) or calls build_indexes() once it is complete.
-  FeatureDirectory feature_directory;
+  FeatureHash feature_hash;
   ClassRanking class_ranking;
   DenseColumns dense_columns;
   void build_indexes();
@@ -114,12 +117,10 @@ struct Model {
 
   // The feature-table entry for `key` (the last one when stored twice), or nullptr.
   const FeatureEntry* find_feature(const FeatureKey& key) const {
-    if (!feature_directory.covers(features.size())) {
+    if (!feature_hash.covers(features.size())) {
       return find_last_by_key<FeatureEntry>(features, key);
     }
-    const auto [first, last] = feature_directory.range(key);
-    return find_last_by_key<FeatureEntry>(
-        std::span<const FeatureEntry>(features).subspan(first, last - first), key);
+    return feature_hash.find(features, key);
   }
   std::optional<std::uint32_t> column_of(const FeatureKey& key) const {
     const FeatureEntry* e = find_feature(key);
