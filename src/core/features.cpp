@@ -157,7 +157,7 @@ FeatureLists unit_features(std::span<const TextUnit> units, std::span<const std:
 void feature_columns(std::span<const FeatureKey> keys, const Model& model,
                      std::vector<std::uint32_t>& out) {
   if (model.feature_hash.covers(model.features.size())) {
-    model.feature_hash.columns(model.features, keys, out);
+    model.feature_hash.columns(keys, out);
     return;
   }
   for (const FeatureKey& key : keys) {

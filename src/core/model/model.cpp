@@ -244,8 +244,29 @@ std::uint64_t mix(std::uint64_t x) {
 
 }  // namespace
 
-std::uint64_t FeatureHash::hash(const FeatureKey& key) {
-  return mix(key.head() ^ mix(key.first_ints() ^ mix(key.int_args[2])));
+bool FeatureHash::pack(const FeatureKey& key, Packed& out) {
+  const bool ints = feature_arg_kind(key.kind) == FeatureArgKind::Ints;
+  const std::uint64_t head = key.head();  // kind, byte_arg, char_types: 40 bits
+  if (ints) {
+    if ((head & 0xFFFFFFFFu) != 0) return false;
+    out.hi = head << 24 | key.int_args[2];
+    out.lo = key.first_ints();
+  } else {
+    if (key.first_ints() != 0 || key.int_args[2] != 0) return false;
+    out.hi = head << 24;
+    out.lo = 0;
+  }
+  return true;
+}
+
+std::uint64_t FeatureHash::hash(const Packed& key) { return mix(key.hi ^ mix(key.lo)); }
+
+const FeatureHash::Slot* FeatureHash::lookup(const Packed& key, std::uint64_t h) const {
+  for (std::size_t at = h & mask_;; at = (at + 1) & mask_) {
+    const Slot& s = slots_[at];
+    if (s.entry == 0) return nullptr;
+    if (s.key == key) return &s;
+  }
 }
 
 void FeatureHash::build(std::span<const FeatureEntry> features) {
@@ -256,54 +277,59 @@ void FeatureHash::build(std::span<const FeatureEntry> features) {
   if (features.size() >= UINT32_MAX || !std::is_sorted(features.begin(), features.end(), by_key)) {
     return;
   }
+  std::vector<Packed> packed(features.size());
+  for (std::size_t i = 0; i < features.size(); ++i) {
+    if (!pack(features[i].key, packed[i])) return;
+  }
   std::size_t capacity = 8;  // a power of two, at most three quarters full
   while (capacity * 3 < features.size() * 4) capacity *= 2;
   mask_ = capacity - 1;
   slots_.assign(capacity, Slot{});
+  // Hashed a batch ahead, so that the slots' cache misses overlap.
+  constexpr std::size_t kAhead = 16;
+  std::uint64_t ahead[kAhead];
+  for (std::size_t i = 0; i < std::min(kAhead, features.size()); ++i) {
+    ahead[i] = hash(packed[i]);
+    __builtin_prefetch(&slots_[ahead[i] & mask_]);
+  }
   for (std::size_t i = 0; i < features.size(); ++i) {
-    const std::uint64_t h = hash(features[i].key);
-    std::size_t at = home(h);
-    // A key stored twice: the later entry replaces the earlier one in its slot.
-    while (slots_[at].entry != 0 &&
-           !(slots_[at].tag == tag_of(h) && features[slots_[at].entry - 1].key == features[i].key)) {
-      at = (at + 1) & mask_;
+    const std::uint64_t h = ahead[i % kAhead];
+    if (i + kAhead < features.size()) {
+      ahead[i % kAhead] = hash(packed[i + kAhead]);
+      __builtin_prefetch(&slots_[ahead[i % kAhead] & mask_]);
     }
-    slots_[at] = Slot{tag_of(h), static_cast<std::uint32_t>(i + 1)};
+    std::size_t at = h & mask_;
+    // A key stored twice: the later entry replaces the earlier one in its slot.
+    while (slots_[at].entry != 0 && !(slots_[at].key == packed[i])) at = (at + 1) & mask_;
+    slots_[at] = Slot{packed[i], static_cast<std::uint32_t>(i + 1), features[i].column};
   }
   built_ = true;
 }
 
 const FeatureEntry* FeatureHash::find(std::span<const FeatureEntry> features,
                                       const FeatureKey& key) const {
-  const std::uint64_t h = hash(key);
-  for (std::size_t at = home(h);; at = (at + 1) & mask_) {
-    const Slot s = slots_[at];
-    if (s.entry == 0) return nullptr;
-    if (s.tag == tag_of(h) && features[s.entry - 1].key == key) return &features[s.entry - 1];
-  }
+  Packed p;
+  if (!pack(key, p)) return nullptr;
+  const Slot* s = lookup(p, hash(p));
+  return s ? &features[s->entry - 1] : nullptr;
 }
 
-void FeatureHash::columns(std::span<const FeatureEntry> features,
-                          std::span<const FeatureKey> keys,
+void FeatureHash::columns(std::span<const FeatureKey> keys,
                           std::vector<std::uint32_t>& out) const {
   constexpr std::size_t kBatch = 64;
+  Packed packed[kBatch];
   std::uint64_t hashes[kBatch];
+  bool valid[kBatch];
   for (std::size_t first = 0; first < keys.size(); first += kBatch) {
     const std::size_t n = std::min(kBatch, keys.size() - first);
     for (std::size_t i = 0; i < n; ++i) {
-      hashes[i] = hash(keys[first + i]);
-      __builtin_prefetch(&slots_[home(hashes[i])]);
+      valid[i] = pack(keys[first + i], packed[i]);
+      hashes[i] = hash(packed[i]);
+      __builtin_prefetch(&slots_[hashes[i] & mask_]);
     }
     for (std::size_t i = 0; i < n; ++i) {
-      const std::uint64_t h = hashes[i];
-      for (std::size_t at = home(h);; at = (at + 1) & mask_) {
-        const Slot s = slots_[at];
-        if (s.entry == 0) break;
-        if (s.tag == tag_of(h) && features[s.entry - 1].key == keys[first + i]) {
-          out.push_back(features[s.entry - 1].column);
-          break;
-        }
-      }
+      if (!valid[i]) continue;
+      if (const Slot* s = lookup(packed[i], hashes[i])) out.push_back(s->column);
     }
   }
 }

@@ -20,32 +20,39 @@ namespace kotori::core {
 inline constexpr std::uint32_t kMaxClasses = 65536;  // row indices are u16
 inline constexpr std::uint8_t kModelVersion = 6;
 
-// A hash table over the feature table: for every distinct key, the index of its last entry
-// (the one a binary search of the sorted table finds). Open addressing with linear probing;
-// each slot holds 32 bits of the key's hash and the entry index, so that a probe rarely
-// reads an entry that does not match. A unit's keys are hashed first and their slots
-// prefetched, then looked up, so the cache misses of one unit overlap.
+// A hash table over the feature table: for every distinct key, its column and the index of
+// its last entry (the one a binary search of the sorted table finds). A key is packed into 128
+// bits (every key of a file or a template leaves the fields outside its argument group zero,
+// so the packing loses nothing); each slot holds the packed key beside its column, so that
+// a lookup touches one slot and, by linear probing, rarely a second. A unit's keys are hashed
+// first and their slots prefetched, then looked up, so the cache misses of one unit overlap.
 class FeatureHash {
  public:
-  // Builds the table of `features`; leaves it empty when the table is not sorted.
+  // Builds the table of `features`; leaves it empty when the table is not sorted or a key
+  // has a field set outside its argument group.
   void build(std::span<const FeatureEntry> features);
   // Whether the table describes a feature table of `n` entries.
   bool covers(std::size_t n) const { return built_ && n == size_; }
   // The entry for `key` in `features` (the table built from them), or nullptr.
   const FeatureEntry* find(std::span<const FeatureEntry> features, const FeatureKey& key) const;
   // Appends the column of every key found, in key order.
-  void columns(std::span<const FeatureEntry> features, std::span<const FeatureKey> keys,
-               std::vector<std::uint32_t>& out) const;
-
-  static std::uint64_t hash(const FeatureKey& key);
+  void columns(std::span<const FeatureKey> keys, std::vector<std::uint32_t>& out) const;
 
  private:
-  struct Slot {
-    std::uint32_t tag = 0;
-    std::uint32_t entry = 0;  // index + 1; 0 for an empty slot
+  struct Packed {
+    std::uint64_t hi = 0;
+    std::uint64_t lo = 0;
+    bool operator==(const Packed&) const = default;
   };
-  std::size_t home(std::uint64_t h) const { return static_cast<std::size_t>(h) & mask_; }
-  static std::uint32_t tag_of(std::uint64_t h) { return static_cast<std::uint32_t>(h >> 32); }
+  struct Slot {
+    Packed key;
+    std::uint32_t entry = 0;  // index + 1; 0 for an empty slot
+    std::uint32_t column = 0;
+  };
+  // False for a key with a field set outside its argument group (no table key is such).
+  static bool pack(const FeatureKey& key, Packed& out);
+  static std::uint64_t hash(const Packed& key);
+  const Slot* lookup(const Packed& key, std::uint64_t h) const;
 
   bool built_ = false;
   std::size_t size_ = 0;
