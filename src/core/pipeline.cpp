@@ -44,6 +44,8 @@ void prepare_features(const Model& model, std::string_view text, std::string_vie
   }
   text_units(context, s.context_units);
   s.context_names = match_names(s.context_units, model.name_dictionary);
+  // Only the context's marks feed features; its name readings are never read.
+  s.context_names.readings = {};
   std::vector<std::uint32_t>& index = s.features.context_index();
   index.clear();
   for (const TextUnit& u : s.units) {
