@@ -2,27 +2,15 @@
 
 namespace kotori::core {
 
-void UnitFeatureCache::reset() {
+void UnitFeatureCache::point_at(std::span<const TextUnit> units,
+                                std::span<const std::uint8_t> marks, bool own) {
+  units_ = units;
+  marks_ = marks;
+  own_ = own;
   for (Slot& s : slots_) {
     s.unit = SIZE_MAX;
     s.columns.reserve(kMaxKeysPerUnit);
   }
-}
-
-void UnitFeatureCache::use_own(std::span<const TextUnit> units,
-                               std::span<const std::uint8_t> marks) {
-  units_ = units;
-  marks_ = marks;
-  own_ = true;
-  reset();
-}
-
-void UnitFeatureCache::use_context(std::span<const TextUnit> units,
-                                   std::span<const std::uint8_t> marks) {
-  units_ = units;
-  marks_ = marks;
-  own_ = false;
-  reset();
 }
 
 UnitFeatureCache::Unit UnitFeatureCache::unit(const Model& model, std::size_t i) {

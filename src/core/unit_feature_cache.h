@@ -19,10 +19,14 @@ class UnitFeatureCache {
   static constexpr std::uint32_t kNone = UINT32_MAX;
 
   // Features from the text's own units and their name marks.
-  void use_own(std::span<const TextUnit> units, std::span<const std::uint8_t> marks);
+  void use_own(std::span<const TextUnit> units, std::span<const std::uint8_t> marks) {
+    point_at(units, marks, true);
+  }
   // Features from the units and marks of a context: unit i of the text takes those of context
   // unit `index[i]` (kNone: no features). `index` is filled by the caller beforehand.
-  void use_context(std::span<const TextUnit> units, std::span<const std::uint8_t> marks);
+  void use_context(std::span<const TextUnit> units, std::span<const std::uint8_t> marks) {
+    point_at(units, marks, false);
+  }
   std::vector<std::uint32_t>& context_index() { return index_; }
 
   struct Unit {
@@ -40,7 +44,7 @@ class UnitFeatureCache {
     std::array<FeatureKey, kMaxKeysPerUnit> keys;
     std::vector<std::uint32_t> columns;
   };
-  void reset();
+  void point_at(std::span<const TextUnit> units, std::span<const std::uint8_t> marks, bool own);
 
   std::span<const TextUnit> units_;
   std::span<const std::uint8_t> marks_;
