@@ -63,6 +63,17 @@ def japanese(data_dir: Path, max_chars: int, shard: str = DEFAULT_SHARD) -> Corp
     return Corpus(name, lines)
 
 
+def kwdlc(data_dir: Path, split: str = "dev") -> Corpus:
+    """The sentences of the KWDLC split, one line each (the reading scorer's development set)."""
+    path = data_dir / "kwdlc" / f"{split}.jsonl"
+    if not path.is_file():
+        raise FileNotFoundError(f"{path} not found: pass --data with the folder that holds "
+                                f"kwdlc/{split}.jsonl")
+    with path.open(encoding="utf-8") as f:
+        lines = [t for t in (_one_line(json.loads(r)["text"]).strip() for r in f) if t]
+    return Corpus(f"KWDLC {split} sentences (development data kwdlc/{split}.jsonl)", lines)
+
+
 def _lines_of(text: str) -> list[str]:
     return [line.strip() for line in text.splitlines() if line.strip()]
 

@@ -53,6 +53,15 @@ def parse_args() -> argparse.Namespace:
     p.add_argument("--ueb-bench", type=Path, help="built bench/ueb_bench.cpp, for a C++ row")
     p.add_argument("--skip", default="", help="comma list of: reading,english,japanese,scaling")
     p.add_argument("--json", type=Path, help="write every figure measured to this file")
+    p.add_argument("--reading-corpus", choices=("kwdlc", "aozora"), default="kwdlc",
+                   help="what the reading rows read: the KWDLC dev sentences (default, whole "
+                        "even with --quick) or the Aozora paragraphs of the other rows")
+    p.add_argument("--stage-bench", type=Path,
+                   help="built bench/predict_stages.cpp: adds stage times per model and the "
+                        "peak memory of long lines")
+    p.add_argument("--line-mb", default=None,
+                   help="sizes in MB of the long lines --stage-bench reads (default 1,10; "
+                        "1 with --quick)")
     p.add_argument("--profile", choices=("callgrind", "perf"),
                    help="instead of the table: profile predict() of the widest model")
     p.add_argument("--profile-chars", type=int, default=20_000,
@@ -61,6 +70,8 @@ def parse_args() -> argparse.Namespace:
     if args.quick:
         args.chars //= 10
         args.repeat = 1
+    if args.line_mb is None:
+        args.line_mb = "1" if args.quick else "1,10"
     return args
 
 
@@ -152,6 +163,36 @@ def bench_reading(args, env, models, ja_file: Path, rows: report.Rows,
     return kana_file
 
 
+STAGES = ("normalise", "units", "names", "features", "classifier", "boundary")
+
+
+def bench_stages(args, models, reading_file: Path, rows: report.Rows, results: dict) -> None:
+    """Stage times of the C++ prediction per model; long-line memory on the widest one."""
+    for w, (spec, label) in sorted(models.items()):
+        if spec.startswith("bundled:"):
+            import kotori_py
+
+            spec = str(Path(kotori_py.__file__).parent / f"basic_data_{w}.kbm")
+        extra = ["--line-mb", args.line_mb] if w == max(models) else []
+        run = peers.run_measured([str(args.stage_bench), spec, str(reading_file),
+                                  "--repeat", str(args.repeat), *extra])
+        if run.returncode != 0:
+            rows.skip(f"stages w={w}", run.stderr.strip()[-200:])
+            continue
+        r = json.loads(run.stdout)
+        results[f"stages_{w}"] = r
+        us = r["stage_us_per_char"]
+        rest = us["predict"] - sum(us[s] for s in STAGES)
+        rows.add(f"C++ predict chars/s: w={w}", f"{r['predict_chars_per_s']:,.0f}",
+                 note="µs per char: " + ", ".join(f"{s} {us[s]:.2f}" for s in STAGES)
+                      + f", walk + brackets + result {rest:.2f}; kernels {r['kernels']}")
+        for line in r.get("long_lines", []):
+            rows.add(f"peak bytes per input byte: {line['bytes'] / 2**20:.0f} MB line, w={w}",
+                     f"{line['peak_growth_bytes_per_input_byte']:.0f}",
+                     note=f"growth of the peak RSS over one predict; {line['cpu_s']:.1f} s CPU; "
+                          "target <= 100")
+
+
 def bench_english(args, env, en_file: Path, rows: report.Rows, results: dict) -> None:
     repeat = str(args.repeat)
     ours = worker(env, "braille", "english", str(en_file), "--repeat", repeat,
@@ -231,6 +272,8 @@ def main() -> int:
     ja = corpus.japanese(args.data, args.chars)
     en = corpus.english(args.chars)
     ja_file = ja.write(args.work / "ja.txt")
+    reading = corpus.kwdlc(args.data) if args.reading_corpus == "kwdlc" else ja
+    reading_file = reading.write(args.work / "reading.txt")
     en_file = en.write(args.work / "en.txt")
     models = find_models(args, Path(kotori_py.__file__), args.work)
     if args.profile:
@@ -244,7 +287,9 @@ def main() -> int:
     results: dict = {"corpus": {"japanese": ja.name, "english": en.name}}
     kana_file = None
     if "reading" not in skip:
-        kana_file = bench_reading(args, env, models, ja_file, rows, results)
+        kana_file = bench_reading(args, env, models, reading_file, rows, results)
+        if args.stage_bench:
+            bench_stages(args, models, reading_file, rows, results)
     if "english" not in skip:
         bench_english(args, env, en_file, rows, results)
     if "japanese" not in skip:
@@ -253,6 +298,8 @@ def main() -> int:
         w = max(models)
         scaling.run(args, env, worker, models[w], ja, en, kana_file, rows, results)
     report.header(ja, en, models, args)
+    print(f"Reading rows: {reading.name}: {reading.chars:,} characters, {len(reading.lines):,} "
+          "lines, one predict call per line; MeCab reads the same file")
     rows.print()
     if args.json:
         args.json.write_text(json.dumps(results, indent=1, ensure_ascii=False) + "\n")

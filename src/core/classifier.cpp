@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/classifier_kernels.h"
+
 namespace kotori::core {
 namespace {
 
@@ -87,32 +89,40 @@ Classification open_choice_all(std::span<const float> scores) {
   return best;
 }
 
-// --- only the classes voted for -------------------------------------------------------------
+// --- a loaded model: long columns dense, every class scored by the vector loops ------------
 
-// Scores the classes the columns vote for, into b.scores, listing them in b.voted.
-void score_voted(const Model& model, ClassifierBuffers& b, std::span<const std::uint32_t> columns) {
-  for_each_vote(model, columns, b.accumulator.size(), [&](std::uint16_t row, std::int8_t w) {
-    if (!b.marked[row]) {
-      b.marked[row] = 1;
-      b.voted.push_back(row);
+// Scores every class into b.scores (exactly as score_all) and returns the best over all (the
+// highest index of equal scores; the last class when no score is a number). The sums are
+// left zero.
+Classification score_every_class(const Model& model, ClassifierBuffers& b,
+                                 std::span<const std::uint32_t> columns) {
+  const DenseColumns& d = model.dense_columns;
+  // A dense row adds at most 128 in magnitude per class; 255 rows fit the 16-bit sums.
+  constexpr int kRowsPerFold = 255;
+  int rows = 0;
+  for (const std::uint32_t j : columns) {
+    if (j >= model.n_features) continue;
+    if (const std::int32_t slot = d.slot[j]; slot >= 0) {
+      if (rows == kRowsPerFold) {
+        for (std::size_t k = 0; k < d.stride; ++k) {
+          b.accumulator[k] += b.narrow[k];
+          b.narrow[k] = 0;
+        }
+        rows = 0;
+      }
+      kernels::add_row(b.narrow.data(), d.row(slot), d.stride);
+      ++rows;
+      continue;
     }
-    b.accumulator[row] += w;
-  });
-  for (const std::uint32_t k : b.voted) {
-    b.scores[k] = class_score(b.accumulator[k], model.class_scale[k], model.class_bias[k]);
+    for (std::size_t i = model.colptr[j]; i < model.colptr[j + 1]; ++i) {
+      b.accumulator[model.rowind[i]] += model.weights[i];
+    }
   }
-}
-
-void clear_voted(ClassifierBuffers& b) {
-  for (const std::uint32_t k : b.voted) {
-    b.accumulator[k] = 0;
-    b.marked[k] = 0;
-  }
-  b.voted.clear();
-}
-
-float score_of(const ClassRanking& ranking, const ClassifierBuffers& b, std::uint32_t k) {
-  return b.marked[k] ? b.scores[k] : ranking.zero_score[k];
+  const std::uint32_t best = kernels::score_and_pick(b.accumulator.data(), b.narrow.data(),
+                                                     d.scale.data(), d.bias.data(),
+                                                     b.scores.data(), d.stride);
+  const std::uint32_t k = best < d.n ? best : d.n - 1;
+  return {k, b.scores[k]};
 }
 
 // Calls `visit(k)` for every class k whose label is one of `readings`, found in the ranking.
@@ -129,42 +139,18 @@ void for_each_labelled(const Model& model, const std::vector<std::string>& readi
   }
 }
 
-bool restricted_choice_voted(const Model& model, const ClassifierBuffers& b,
-                             const std::vector<std::string>& readings, Classification& out) {
+// Best class whose label is one of `readings`, from scores of every class; the first of equal
+// scores. Returns false when no label qualifies.
+bool restricted_choice_ranked(const Model& model, std::span<const float> scores,
+                              const std::vector<std::string>& readings, Classification& out) {
   bool found = false;
   for_each_labelled(model, readings, [&](std::uint32_t k) {
-    const float s = score_of(model.class_ranking, b, k);
-    if (beats(k, s, found ? &out : nullptr, true)) {
-      out = {k, s};
+    if (beats(k, scores[k], found ? &out : nullptr, true)) {
+      out = {k, scores[k]};
       found = true;
     }
   });
   return found;
-}
-
-Classification open_choice_voted(const ClassRanking& ranking, const ClassifierBuffers& b) {
-  Classification best;
-  bool found = false;
-  for (const std::uint32_t k : b.voted) {
-    if (beats(k, b.scores[k], found ? &best : nullptr, false)) {
-      best = {k, b.scores[k]};
-      found = true;
-    }
-  }
-  // The best class nobody voted for: the first unmarked one in the ranking.
-  for (const std::uint32_t k : ranking.by_zero_score) {
-    if (b.marked[k]) continue;
-    if (beats(k, ranking.zero_score[k], found ? &best : nullptr, false)) {
-      best = {k, ranking.zero_score[k]};
-      found = true;
-    }
-    break;
-  }
-  if (!found || std::isnan(best.score)) {
-    const std::uint32_t last = ranking.n - 1;
-    return {last, score_of(ranking, b, last)};
-  }
-  return best;
 }
 
 // --- only a restricted unit's candidate classes ----------------------------------------------
@@ -180,26 +166,36 @@ void mark_candidates(const Model& model, ClassifierBuffers& b,
   });
 }
 
-// Sums the candidates' weights over the columns (rows ascending in each): a column not much
-// longer than the candidate list is walked, a longer one searched for each candidate, so that
-// the long columns of features every unit of a type shares cost a few probes, not a walk.
+void clear_voted(ClassifierBuffers& b) {
+  for (const std::uint32_t k : b.voted) {
+    b.accumulator[k] = 0;
+    b.marked[k] = 0;
+  }
+  b.voted.clear();
+}
+
+// Sums the candidates' weights over the columns (rows ascending in each): a dense column is
+// read at each candidate, a sparse one not much longer than the candidate list is walked, a
+// longer one searched for each candidate.
 void score_candidates(const Model& model, ClassifierBuffers& b,
                       std::span<const std::uint32_t> columns) {
-  const std::size_t stored = std::min(model.rowind.size(), model.weights.size());
-  const std::size_t n_columns = model.colptr.empty() ? 0 : model.colptr.size() - 1;
-  const std::size_t limit = std::min<std::size_t>(model.n_features, n_columns);
-  const std::size_t n = b.accumulator.size();
+  const DenseColumns& d = model.dense_columns;
   const std::size_t walk_up_to = 8 * b.voted.size();
   const std::uint16_t* rows = model.rowind.data();
   const std::int8_t* weights = model.weights.data();
   for (std::uint32_t j : columns) {
-    if (j >= limit) continue;
-    const std::size_t begin = std::min<std::size_t>(model.colptr[j], stored);
-    const std::size_t end = std::min<std::size_t>(model.colptr[j + 1], stored);
+    if (j >= model.n_features) continue;
+    if (const std::int32_t slot = d.slot[j]; slot >= 0) {
+      const std::int8_t* row = d.row(slot);
+      for (const std::uint32_t k : b.voted) b.accumulator[k] += row[k];
+      continue;
+    }
+    const std::size_t begin = model.colptr[j];
+    const std::size_t end = model.colptr[j + 1];
     if (begin >= end) continue;
     if (end - begin <= walk_up_to) {
       for (std::size_t i = begin; i < end; ++i) {
-        if (rows[i] < n && b.marked[rows[i]]) b.accumulator[rows[i]] += weights[i];
+        if (b.marked[rows[i]]) b.accumulator[rows[i]] += weights[i];
       }
       continue;
     }
@@ -234,20 +230,20 @@ Classification classify(const Model& model, const SingleCharDictionary& dictiona
   const std::size_t n = std::min({static_cast<std::size_t>(model.n_classes),
                                   model.class_scale.size(), model.class_bias.size()});
   if (n == 0) return {};
-  if (buffers.accumulator.size() != n || buffers.scores.size() != n ||
-      buffers.marked.size() != n) {
-    buffers.size_for(n);
-  }
+  const bool indexed = model.class_ranking.covers(static_cast<std::uint32_t>(n)) &&
+                       model.dense_columns.covers(static_cast<std::uint32_t>(n));
+  const std::size_t padded = indexed ? model.dense_columns.stride : n;
+  if (!buffers.fits(n, padded)) buffers.size_for(n, padded);
   const std::vector<std::string>* readings = nullptr;
   if ((type == CharType::Kanji || type == CharType::Digit) && !dictionary.empty()) {
     readings = dictionary.lookup(c);
   }
 
-  if (!model.class_ranking.covers(static_cast<std::uint32_t>(n))) {
+  if (!indexed) {
     score_all(model, buffers, columns);
     Classification chosen;
     if (readings && restricted_choice_all(model, buffers.scores, *readings, chosen)) return chosen;
-    return open_choice_all(buffers.scores);
+    return open_choice_all(std::span<const float>(buffers.scores).first(n));
   }
 
   if (readings && model.class_ranking.rows_ascending) {
@@ -260,13 +256,12 @@ Classification classify(const Model& model, const SingleCharDictionary& dictiona
     }
   }
 
-  score_voted(model, buffers, columns);
+  const Classification best = score_every_class(model, buffers, columns);
   Classification chosen;
-  if (!(readings && restricted_choice_voted(model, buffers, *readings, chosen))) {
-    chosen = open_choice_voted(model.class_ranking, buffers);
+  if (readings && restricted_choice_ranked(model, buffers.scores, *readings, chosen)) {
+    return chosen;
   }
-  clear_voted(buffers);
-  return chosen;
+  return best;
 }
 
 }  // namespace kotori::core

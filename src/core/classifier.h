@@ -2,6 +2,7 @@
 // The sparse linear reading classifier over one unit's feature columns.
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -14,25 +15,36 @@ namespace kotori::core {
 // 1 / (1 + e^(-s)) in single precision: scores become confidences and probabilities.
 inline float logistic(float s) { return 1.0f / (1.0f + std::exp(-s)); }
 
-// Working buffers of one text, reused for every unit: the integer accumulator and the
-// per-class scores, both of `n_classes` items, and the classes that the current unit's
-// columns vote for. Between calls the accumulator is all zero and nothing is marked.
+// Working buffers of one text, reused for every unit: the integer sums of the long columns
+// (`narrow`) and of the others (`accumulator`), the per-class scores, all padded to the
+// model's dense stride, and the candidate classes of a restricted unit. Between calls the
+// sums are all zero and nothing is marked.
 struct ClassifierBuffers {
   ClassifierBuffers() = default;
-  explicit ClassifierBuffers(const Model& model) { size_for(model.n_classes); }
+  explicit ClassifierBuffers(const Model& model) { size_for(model); }
 
-  void size_for(std::size_t n) {
-    accumulator.assign(n, 0);
-    scores.assign(n, 0.0f);
+  void size_for(const Model& model) {
+    const std::size_t n = std::min({static_cast<std::size_t>(model.n_classes),
+                                    model.class_scale.size(), model.class_bias.size()});
+    size_for(n, std::max(n, model.dense_columns.stride));
+  }
+  void size_for(std::size_t n, std::size_t padded) {
+    accumulator.assign(padded, 0);
+    narrow.assign(padded, 0);
+    scores.assign(padded, 0.0f);
     marked.assign(n, 0);
     voted.clear();
     voted.reserve(n);
   }
+  bool fits(std::size_t n, std::size_t padded) const {
+    return marked.size() == n && accumulator.size() == padded && scores.size() == padded;
+  }
 
   std::vector<std::int32_t> accumulator;
+  std::vector<std::int16_t> narrow;
   std::vector<float> scores;
   std::vector<std::uint8_t> marked;   // 1 for the classes in `voted`
-  std::vector<std::uint32_t> voted;   // classes with a stored weight in a column, first vote first
+  std::vector<std::uint32_t> voted;   // a restricted unit's candidate classes
 };
 
 struct Classification {
@@ -45,11 +57,12 @@ struct Classification {
 // Chooses the class of a unit whose first character is `c` and whose type is `type`, from its
 // feature columns. Kanji and digit units listed in `dictionary` are restricted to classes
 // whose label is one of the listed readings (ties: lowest index); otherwise the best class
-// over all (ties: highest index). A loaded model's class ranking lets only the classes that
-// the columns vote for be scored (the others score what no vote gives them), and a restricted
-// unit of a model whose columns are in row order only its candidate classes; a model without
-// a ranking is scored class by class. Allocates nothing once the buffers have the model's class
-// count. The model needs n_classes >= 1, as every loaded model has.
+// over all (ties: highest index); a class whose score is NaN loses to any number. A loaded
+// model adds its long columns as dense rows and picks the best class with vector loops, and a
+// restricted unit of a model whose columns are in row order scores only its candidate
+// classes; a model without indexes is scored class by class, the reference the fast paths
+// match bit for bit. Allocates nothing once the buffers fit the model. The model needs
+// n_classes >= 1, as every loaded model has.
 Classification classify(const Model& model, const SingleCharDictionary& dictionary, char32_t c,
                         CharType type, std::span<const std::uint32_t> columns,
                         ClassifierBuffers& buffers);

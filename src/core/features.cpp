@@ -22,9 +22,17 @@ std::uint8_t capped_run(std::span<const TextUnit> units, std::size_t i, CharType
   return static_cast<std::uint8_t>(n < kCap ? n : kCap);
 }
 
+// Collects one unit's keys in a caller's array of kMaxKeysPerUnit.
+struct KeyArray {
+  FeatureKey* keys;
+  std::size_t n = 0;
+  void push(const FeatureKey& key) { keys[n++] = key; }
+};
+
 // The keys of unit i, appended in template order.
+template <class Out>
 void append_unit(std::span<const TextUnit> units, std::span<const std::uint8_t> marks,
-                 std::size_t i, FeatureLists& out) {
+                 std::size_t i, Out& out) {
   const std::size_t n = units.size();
   auto c = [&](std::ptrdiff_t k) -> std::uint32_t {
     const std::ptrdiff_t j = static_cast<std::ptrdiff_t>(i) + k;
@@ -132,6 +140,14 @@ void unit_features(std::span<const TextUnit> units, std::span<const std::uint8_t
   }
 }
 
+std::size_t unit_keys(std::span<const TextUnit> units, std::span<const std::uint8_t> marks,
+                      std::size_t i, std::span<FeatureKey, kMaxKeysPerUnit> out) {
+  if (i >= units.size()) return 0;
+  KeyArray keys{out.data()};
+  append_unit(units, marks, i, keys);
+  return keys.n;
+}
+
 FeatureLists unit_features(std::span<const TextUnit> units, std::span<const std::uint8_t> marks) {
   FeatureLists out;
   unit_features(units, marks, out);
@@ -140,6 +156,10 @@ FeatureLists unit_features(std::span<const TextUnit> units, std::span<const std:
 
 void feature_columns(std::span<const FeatureKey> keys, const Model& model,
                      std::vector<std::uint32_t>& out) {
+  if (model.feature_hash.covers(model.features.size())) {
+    model.feature_hash.columns(keys, out);
+    return;
+  }
   for (const FeatureKey& key : keys) {
     if (const FeatureEntry* e = model.find_feature(key)) out.push_back(e->column);
   }

@@ -50,6 +50,11 @@ void unit_features(std::span<const TextUnit> units, std::span<const std::uint8_t
                    FeatureLists& out);
 FeatureLists unit_features(std::span<const TextUnit> units, std::span<const std::uint8_t> marks);
 
+// The key list of unit i alone (as unit_features gives it), written to `out`; returns the
+// number of keys (0 for an index out of range).
+std::size_t unit_keys(std::span<const TextUnit> units, std::span<const std::uint8_t> marks,
+                      std::size_t i, std::span<FeatureKey, kMaxKeysPerUnit> out);
+
 // Appends to `out` the feature-table column of every key of `keys` that the model knows, in
 // key order; unknown keys are skipped. A key stored twice finds its later entry.
 void feature_columns(std::span<const FeatureKey> keys, const Model& model,

@@ -21,12 +21,12 @@ NameMatches match_names(std::span<const TextUnit> units, const NameDictionary& d
   std::size_t p = 0;
   while (p < units.size()) {
     const NameEntry* found = nullptr;
-    for (const NameEntry& entry : dictionary.candidates(units[p].first)) {
-      if (matches_at(entry, units, p)) {
-        found = &entry;
-        break;
-      }
-    }
+    dictionary.visit_candidates(units[p], p + 1 < units.size() ? &units[p + 1] : nullptr,
+                                [&](const NameEntry& entry) {
+                                  if (!matches_at(entry, units, p)) return false;
+                                  found = &entry;
+                                  return true;
+                                });
     if (found == nullptr) {
       ++p;
       continue;

@@ -33,38 +33,32 @@ float confidence_of(float score) {
   return std::isnan(y) ? 0.0f : y;
 }
 
-// Builds the features of every text unit and their classifier columns into `s`.
+// Points the feature cache at the units the features come from: the text's own, or the
+// context's, each text unit taking the context unit that starts where it stands.
 void prepare_features(const Model& model, std::string_view text, std::string_view context,
                       std::span<const std::uint32_t> text_to_context, PipelineScratch& s) {
   const bool own = context.empty() || context == text || text_to_context.size() != text.size();
   if (own) {
-    unit_features(s.units, s.names.marks, s.features);
-  } else {
-    text_units(context, s.context_units);
-    s.context_names = match_names(s.context_units, model.name_dictionary);
-    unit_features(s.context_units, s.context_names.marks, s.context_features);
-    s.features.clear();
-    for (const TextUnit& u : s.units) {
-      const std::uint32_t at = text_to_context[u.source_offset];
-      // The context unit that starts at `at`, or the last one starting before it.
-      const auto it = std::upper_bound(
-          s.context_units.begin(), s.context_units.end(), at,
-          [](std::uint32_t pos, const TextUnit& c) { return pos < c.source_offset; });
-      if (it != s.context_units.begin()) {
-        for (const FeatureKey& k : s.context_features.unit(it - s.context_units.begin() - 1)) {
-          s.features.push(k);
-        }
-      }
-      s.features.end_unit();
-    }
+    s.features.use_own(s.units, s.names.marks);
+    return;
   }
-  s.columns.clear();
-  s.column_starts.clear();
-  for (std::size_t i = 0; i < s.units.size(); ++i) {
-    s.column_starts.push_back(static_cast<std::uint32_t>(s.columns.size()));
-    feature_columns(s.features.unit(i), model, s.columns);
+  text_units(context, s.context_units);
+  s.context_names = match_names(s.context_units, model.name_dictionary);
+  // Only the context's marks feed features; its name readings are never read.
+  s.context_names.readings = {};
+  std::vector<std::uint32_t>& index = s.features.context_index();
+  index.clear();
+  for (const TextUnit& u : s.units) {
+    const std::uint32_t at = text_to_context[u.source_offset];
+    // The context unit that starts at `at`, or the last one starting before it.
+    const auto it = std::upper_bound(
+        s.context_units.begin(), s.context_units.end(), at,
+        [](std::uint32_t pos, const TextUnit& c) { return pos < c.source_offset; });
+    index.push_back(it == s.context_units.begin()
+                        ? UnitFeatureCache::kNone
+                        : static_cast<std::uint32_t>(it - s.context_units.begin() - 1));
   }
-  s.column_starts.push_back(static_cast<std::uint32_t>(s.columns.size()));
+  s.features.use_context(s.context_units, s.context_names.marks);
 }
 
 // The walk over the units of one text; see predict_units.
@@ -124,7 +118,8 @@ class UnitWalk {
   }
   void emit_separator(std::uint32_t offset, float confidence) { emit(" ", offset, confidence); }
   void separator_if_rule(std::size_t i, float confidence) {
-    if (needs_separator(p_.model, units_, s_.features.unit(i), unit_columns(i), i)) {
+    const UnitFeatureCache::Unit f = s_.features.unit(p_.model, i);
+    if (needs_separator(p_.model, units_, f.keys, f.columns, i)) {
       emit_separator(units_[i].source_offset, confidence);
     }
   }
@@ -157,15 +152,9 @@ class UnitWalk {
 
   // --- classifier ---------------------------------------------------------------------------
 
-  // Unit i's classifier columns, found once for the classifier and the boundary model.
-  std::span<const std::uint32_t> unit_columns(std::size_t i) const {
-    const std::span<const std::uint32_t> all(s_.columns);
-    const std::uint32_t begin = s_.column_starts[i];
-    return all.subspan(begin, s_.column_starts[i + 1] - begin);
-  }
   Classification classify_unit(std::size_t i) {
-    return classify(p_.model, p_.dictionary, units_[i].first, units_[i].type, unit_columns(i),
-                    s_.classifier);
+    return classify(p_.model, p_.dictionary, units_[i].first, units_[i].type,
+                    s_.features.unit(p_.model, i).columns, s_.classifier);
   }
   std::string_view label_of(const Classification& c) const {
     return c.class_index < p_.model.labels.size() ? std::string_view(p_.model.labels[c.class_index])
@@ -250,7 +239,8 @@ void UnitWalk::katakana(std::size_t i) {
   const TextUnit& u = units_[i];
   copy(i, unit_text(i), kCertain);
   previous_has_small_ = u.length >= 2 && is_small_kana(u.second);
-  if (boundary_probability(p_.model, s_.features.unit(i), unit_columns(i)) >= 0.5f) {
+  const UnitFeatureCache::Unit f = s_.features.unit(p_.model, i);
+  if (boundary_probability(p_.model, f.keys, f.columns) >= 0.5f) {
     emit_separator(u.source_offset, kCertain);
   }
 }
@@ -396,9 +386,6 @@ CorePrediction predict_units(const PredictorRef& predictor, std::string_view tex
   text_units(text, scratch.units);
   scratch.names = match_names(scratch.units, predictor.model.name_dictionary);
   prepare_features(predictor.model, text, context, text_to_context, scratch);
-  if (scratch.classifier.scores.size() != predictor.model.n_classes) {
-    scratch.classifier = ClassifierBuffers(predictor.model);
-  }
   out.kana.reserve(text.size() + text.size() / 2);
   out.confidence.reserve(out.kana.capacity());
   out.kana_to_source.reserve(out.kana.capacity());

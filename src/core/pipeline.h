@@ -15,6 +15,7 @@
 #include "core/names.h"
 #include "core/result.h"
 #include "core/text_units.h"
+#include "core/unit_feature_cache.h"
 
 namespace kotori::core {
 
@@ -31,10 +32,7 @@ struct PipelineScratch {
   std::vector<TextUnit> context_units;
   NameMatches names;
   NameMatches context_names;
-  FeatureLists context_features;
-  FeatureLists features;
-  std::vector<std::uint32_t> columns;
-  std::vector<std::uint32_t> column_starts;
+  UnitFeatureCache features;
   ClassifierBuffers classifier;
   std::string reading;           // the reading being chosen for one unit
   std::string previous_kanji;    // the last kanji reading, for 々

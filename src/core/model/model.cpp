@@ -151,16 +151,6 @@ std::expected<Model, ModelError> read_model(Reader& reader) {
   return model;
 }
 
-// byte_arg and char_types[0..2], ordered like the fields in turn.
-std::uint64_t low_head(const FeatureKey& key) { return key.head() & 0xFFFFFFFFu; }
-
-// Smallest shift that brings `span` below `buckets` (a power of two).
-std::uint8_t shift_for(std::uint64_t span, std::uint64_t buckets) {
-  std::uint8_t shift = 0;
-  while (shift < 63 && (span >> shift) >= buckets) ++shift;
-  return shift;
-}
-
 bool rows_ascending(const Model& model) {
   const std::size_t stored = std::min(model.rowind.size(), model.weights.size());
   for (std::size_t j = 0; j + 1 < model.colptr.size(); ++j) {
@@ -176,14 +166,6 @@ ClassRanking rank_classes(const Model& model) {
   ClassRanking r;
   r.n = static_cast<std::uint32_t>(std::min<std::size_t>(
       {model.n_classes, model.class_scale.size(), model.class_bias.size()}));
-  r.zero_score.resize(r.n);
-  for (std::uint32_t k = 0; k < r.n; ++k) {
-    r.zero_score[k] = class_score(0, model.class_scale[k], model.class_bias[k]);
-    if (!std::isnan(r.zero_score[k])) r.by_zero_score.push_back(k);
-  }
-  std::sort(r.by_zero_score.begin(), r.by_zero_score.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return r.zero_score[a] > r.zero_score[b] || (r.zero_score[a] == r.zero_score[b] && a > b);
-  });
   const std::uint32_t labelled =
       static_cast<std::uint32_t>(std::min<std::size_t>(r.n, model.labels.size()));
   r.by_label.resize(labelled);
@@ -196,66 +178,172 @@ ClassRanking rank_classes(const Model& model) {
   return r;
 }
 
-}  // namespace
-
-std::uint64_t FeatureDirectory::prefix(const FeatureKey& key, bool wide) {
-  if (wide) return std::uint64_t{key.int_args[0]} << 32 | key.int_args[1];
-  return low_head(key) << 32 | key.int_args[0];
+// Whether the matrix is laid out as a loaded model's is: every list at its counted size and
+// every row index a class. A hand-built model that is not keeps the class-by-class path.
+bool consistent_matrix(const Model& model) {
+  if (model.colptr.size() != std::size_t{model.n_features} + 1) return false;
+  if (model.rowind.size() != model.weights.size()) return false;
+  if (model.colptr.back() != model.rowind.size()) return false;
+  if (model.class_scale.size() != model.n_classes || model.class_bias.size() != model.n_classes) {
+    return false;
+  }
+  for (std::size_t j = 0; j + 1 < model.colptr.size(); ++j) {
+    if (model.colptr[j] > model.colptr[j + 1]) return false;
+  }
+  return std::all_of(model.rowind.begin(), model.rowind.end(),
+                     [&](std::uint16_t r) { return r < model.n_classes; });
 }
 
-void FeatureDirectory::build(std::span<const FeatureEntry> features) {
+DenseColumns spread_long_columns(const Model& model) {
+  DenseColumns d;
+  if (model.n_classes == 0 || !consistent_matrix(model)) return d;
+  const std::size_t n = model.n_classes;
+  d.n = model.n_classes;
+  d.stride = (n + DenseColumns::kLanes - 1) / DenseColumns::kLanes * DenseColumns::kLanes;
+  d.slot.assign(model.n_features, -1);
+  d.scale.assign(d.stride, NAN);
+  d.bias.assign(d.stride, NAN);
+  std::copy(model.class_scale.begin(), model.class_scale.end(), d.scale.begin());
+  std::copy(model.class_bias.begin(), model.class_bias.end(), d.bias.begin());
+  std::vector<std::int32_t> sums(n, 0);
+  std::int32_t next = 0;
+  for (std::size_t j = 0; j < model.n_features; ++j) {
+    const std::size_t begin = model.colptr[j];
+    const std::size_t end = model.colptr[j + 1];
+    if ((end - begin) * 16 < n || end == begin) continue;
+    bool fits = true;
+    for (std::size_t i = begin; i < end; ++i) sums[model.rowind[i]] += model.weights[i];
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::int32_t v = sums[model.rowind[i]];
+      fits = fits && v >= INT8_MIN && v <= INT8_MAX;
+    }
+    if (fits) {
+      d.slot[j] = next++;
+      d.rows.resize(d.rows.size() + d.stride, 0);
+      std::int8_t* row = d.rows.data() + (d.rows.size() - d.stride);
+      for (std::size_t i = begin; i < end; ++i) {
+        row[model.rowind[i]] = static_cast<std::int8_t>(sums[model.rowind[i]]);
+      }
+    }
+    for (std::size_t i = begin; i < end; ++i) sums[model.rowind[i]] = 0;
+  }
+  return d;
+}
+
+}  // namespace
+
+namespace {
+
+std::uint64_t mix(std::uint64_t x) {
+  x ^= x >> 32;
+  x *= 0xD6E8FEB86659FD93ull;
+  x ^= x >> 32;
+  x *= 0xD6E8FEB86659FD93ull;
+  return x ^ (x >> 32);
+}
+
+}  // namespace
+
+bool FeatureHash::pack(const FeatureKey& key, Packed& out) {
+  const bool ints = feature_arg_kind(key.kind) == FeatureArgKind::Ints;
+  const std::uint64_t head = key.head();  // kind, byte_arg, char_types: 40 bits
+  if (ints) {
+    if ((head & 0xFFFFFFFFu) != 0) return false;
+    out.hi = head << 24 | key.int_args[2];
+    out.lo = key.first_ints();
+  } else {
+    if (key.first_ints() != 0 || key.int_args[2] != 0) return false;
+    out.hi = head << 24;
+    out.lo = 0;
+  }
+  return true;
+}
+
+std::uint64_t FeatureHash::hash(const Packed& key) { return mix(key.hi ^ mix(key.lo)); }
+
+const FeatureHash::Slot* FeatureHash::lookup(const Packed& key, std::uint64_t h) const {
+  for (std::size_t at = h & mask_;; at = (at + 1) & mask_) {
+    const Slot& s = slots_[at];
+    if (s.entry == 0) return nullptr;
+    if (s.key == key) return &s;
+  }
+}
+
+void FeatureHash::build(std::span<const FeatureEntry> features) {
   built_ = false;
   size_ = features.size();
-  kinds_.assign(256, Kind{});
-  bucket_start_.clear();
+  slots_.clear();
   const auto by_key = [](const FeatureEntry& a, const FeatureEntry& b) { return a.key < b.key; };
   if (features.size() >= UINT32_MAX || !std::is_sorted(features.begin(), features.end(), by_key)) {
     return;
   }
-  for (std::size_t begin = 0; begin < features.size();) {
-    const std::uint8_t kind = features[begin].key.kind;
-    std::size_t end = begin;
-    bool wide = true;
-    while (end < features.size() && features[end].key.kind == kind) {
-      wide = wide && low_head(features[end].key) == 0;
-      ++end;
+  std::vector<Packed> packed(features.size());
+  for (std::size_t i = 0; i < features.size(); ++i) {
+    if (!pack(features[i].key, packed[i])) return;
+  }
+  std::size_t capacity = 8;  // a power of two, at most three quarters full
+  while (capacity * 3 < features.size() * 4) capacity *= 2;
+  mask_ = capacity - 1;
+  slots_.assign(capacity, Slot{});
+  // Hashed a batch ahead, so that the slots' cache misses overlap.
+  constexpr std::size_t kAhead = 16;
+  std::uint64_t ahead[kAhead];
+  for (std::size_t i = 0; i < std::min(kAhead, features.size()); ++i) {
+    ahead[i] = hash(packed[i]);
+    __builtin_prefetch(&slots_[ahead[i] & mask_]);
+  }
+  for (std::size_t i = 0; i < features.size(); ++i) {
+    const std::uint64_t h = ahead[i % kAhead];
+    if (i + kAhead < features.size()) {
+      ahead[i % kAhead] = hash(packed[i + kAhead]);
+      __builtin_prefetch(&slots_[ahead[i % kAhead] & mask_]);
     }
-    Kind& k = kinds_[kind];
-    k.wide = wide;
-    k.min = prefix(features[begin].key, wide);
-    const std::uint64_t span = prefix(features[end - 1].key, wide) - k.min;
-    // About two entries per bucket: a power of two at least half the entry count.
-    std::uint64_t target = 1;
-    while (target < (end - begin + 1) / 2) target <<= 1;
-    k.shift = shift_for(span, target);
-    k.n_buckets = static_cast<std::uint32_t>((span >> k.shift) + 1);
-    k.first_bucket = static_cast<std::uint32_t>(bucket_start_.size());
-    std::size_t pos = begin;
-    for (std::uint64_t b = 0; b < k.n_buckets; ++b) {
-      while (pos < end && ((prefix(features[pos].key, wide) - k.min) >> k.shift) < b) ++pos;
-      bucket_start_.push_back(static_cast<std::uint32_t>(pos));
-    }
-    bucket_start_.push_back(static_cast<std::uint32_t>(end));
-    begin = end;
+    std::size_t at = h & mask_;
+    // A key stored twice: the later entry replaces the earlier one in its slot.
+    while (slots_[at].entry != 0 && !(slots_[at].key == packed[i])) at = (at + 1) & mask_;
+    slots_[at] = Slot{packed[i], static_cast<std::uint32_t>(i + 1), features[i].column};
   }
   built_ = true;
 }
 
-std::pair<std::uint32_t, std::uint32_t> FeatureDirectory::range(const FeatureKey& key) const {
-  const Kind& k = kinds_[key.kind];
-  if (k.n_buckets == 0) return {0, 0};
-  if (k.wide && low_head(key) != 0) return {0, 0};  // sorts after every entry of the kind
-  const std::uint64_t p = prefix(key, k.wide);
-  if (p < k.min) return {0, 0};
-  const std::uint64_t b = (p - k.min) >> k.shift;
-  if (b >= k.n_buckets) return {0, 0};
-  const std::uint32_t* start = bucket_start_.data() + k.first_bucket + b;
-  return {start[0], start[1]};
+const FeatureEntry* FeatureHash::find(std::span<const FeatureEntry> features,
+                                      const FeatureKey& key) const {
+  Packed p;
+  if (!pack(key, p)) return nullptr;
+  const Slot* s = lookup(p, hash(p));
+  return s ? &features[s->entry - 1] : nullptr;
+}
+
+void FeatureHash::columns(std::span<const FeatureKey> keys,
+                          std::vector<std::uint32_t>& out) const {
+  constexpr std::size_t kBatch = 64;
+  Packed packed[kBatch];
+  std::uint64_t hashes[kBatch];
+  bool valid[kBatch];
+  for (std::size_t first = 0; first < keys.size(); first += kBatch) {
+    const std::size_t n = std::min(kBatch, keys.size() - first);
+    for (std::size_t i = 0; i < n; ++i) {
+      valid[i] = pack(keys[first + i], packed[i]);
+      hashes[i] = hash(packed[i]);
+      __builtin_prefetch(&slots_[hashes[i] & mask_]);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!valid[i]) continue;
+      if (const Slot* s = lookup(packed[i], hashes[i])) out.push_back(s->column);
+    }
+  }
 }
 
 void Model::build_indexes() {
-  feature_directory.build(features);
+  feature_hash.build(features);
   class_ranking = rank_classes(*this);
+  dense_columns = spread_long_columns(*this);
+}
+
+void Model::clear_indexes() {
+  feature_hash = FeatureHash();
+  class_ranking = ClassRanking();
+  dense_columns = DenseColumns();
 }
 
 std::expected<Model, ModelError> load_model(const std::filesystem::path& path) {

@@ -20,34 +20,44 @@ namespace kotori::core {
 inline constexpr std::uint32_t kMaxClasses = 65536;  // row indices are u16
 inline constexpr std::uint8_t kModelVersion = 6;
 
-// A directory over a feature table sorted by key that narrows every binary search to a few
-// neighbouring entries. The entries of one kind are contiguous; within a kind they are cut
-// into buckets by an order-preserving 64-bit prefix of the rest of the key, so every entry
-// equal to a key lies in the one bucket of its prefix. The search inside the bucket is the
-// same binary search, so a key stored twice still finds its later entry.
-class FeatureDirectory {
+// A hash table over the feature table: for every distinct key, its column and the index of
+// its last entry (the one a binary search of the sorted table finds). A key is packed into 128
+// bits (every key of a file or a template leaves the fields outside its argument group zero,
+// so the packing loses nothing); each slot holds the packed key beside its column, so that
+// a lookup touches one slot and, by linear probing, rarely a second. A unit's keys are hashed
+// first and their slots prefetched, then looked up, so the cache misses of one unit overlap.
+class FeatureHash {
  public:
-  // Builds the directory of `features`; leaves it empty when the table is not sorted.
+  // Builds the table of `features`; leaves it empty when the table is not sorted or a key
+  // has a field set outside its argument group.
   void build(std::span<const FeatureEntry> features);
-  // Whether the directory describes a table of `n` entries.
+  // Whether the table describes a feature table of `n` entries.
   bool covers(std::size_t n) const { return built_ && n == size_; }
-  // The entries [first, second) of the table that can hold `key`.
-  std::pair<std::uint32_t, std::uint32_t> range(const FeatureKey& key) const;
+  // The entry for `key` in `features` (the table built from them), or nullptr.
+  const FeatureEntry* find(std::span<const FeatureEntry> features, const FeatureKey& key) const;
+  // Appends the column of every key found, in key order.
+  void columns(std::span<const FeatureKey> keys, std::vector<std::uint32_t>& out) const;
 
  private:
-  struct Kind {
-    std::uint64_t min = 0;           // prefix of the kind's first entry
-    std::uint32_t first_bucket = 0;  // index into bucket_start_
-    std::uint32_t n_buckets = 0;     // 0: no entry of this kind
-    std::uint8_t shift = 0;          // bucket = (prefix - min) >> shift
-    bool wide = false;               // every entry has byte_arg and char_types zero
+  struct Packed {
+    std::uint64_t hi = 0;
+    std::uint64_t lo = 0;
+    bool operator==(const Packed&) const = default;
   };
-  static std::uint64_t prefix(const FeatureKey& key, bool wide);
+  struct Slot {
+    Packed key;
+    std::uint32_t entry = 0;  // index + 1; 0 for an empty slot
+    std::uint32_t column = 0;
+  };
+  // False for a key with a field set outside its argument group (no table key is such).
+  static bool pack(const FeatureKey& key, Packed& out);
+  static std::uint64_t hash(const Packed& key);
+  const Slot* lookup(const Packed& key, std::uint64_t h) const;
 
   bool built_ = false;
   std::size_t size_ = 0;
-  std::vector<Kind> kinds_;                  // 256, by kind byte
-  std::vector<std::uint32_t> bucket_start_;  // n_buckets + 1 per kind
+  std::size_t mask_ = 0;
+  std::vector<Slot> slots_;
 };
 
 // The raw linear score of one class from its accumulated integer votes, in single precision.
@@ -56,17 +66,32 @@ inline float class_score(std::int32_t votes, float scale, float bias) {
   return static_cast<float>(votes) * scale + bias;
 }
 
-// The classes ranked for the classifier's sparse scoring, derived from the class tables.
+// What the classifier needs beyond the class tables, derived from them.
 struct ClassRanking {
   std::uint32_t n = 0;                    // classes scored: min(n_classes, scales, biases)
-  std::vector<float> zero_score;          // the score of each class when nothing votes for it
-  std::vector<std::uint32_t> by_zero_score;  // classes with a number there, best first
-                                             // (higher score, then higher index)
   std::vector<std::uint32_t> by_label;    // classes below min(n, labels) sorted by label, index
   // Every column's rows strictly ascending, so that one class's weight in a column can be
   // found by binary search (true of every model the training tool writes).
   bool rows_ascending = false;
   bool covers(std::uint32_t classes) const { return n != 0 && n == classes; }
+};
+
+// The long columns of the weight matrix (the keys nearly every unit has: the always-present
+// key, character types, run lengths) spread out into one signed byte per class, so that the
+// classifier adds them with vector instructions instead of scattering single votes. A column
+// is spread out when it holds at least one class in 16 and every class's summed weight in it
+// fits a signed byte. Rows are `stride` bytes apart, zero past `n`; the padded class tables
+// carry NaN past `n`, so a padding lane never wins.
+struct DenseColumns {
+  static constexpr std::size_t kLanes = 64;  // stride is a multiple of this
+  std::uint32_t n = 0;                       // classes, as in ClassRanking
+  std::size_t stride = 0;
+  std::vector<std::int32_t> slot;            // per column: its dense row, or -1 (sparse)
+  std::vector<std::int8_t> rows;             // dense row r: rows[r * stride .. + stride)
+  std::vector<float> scale;                  // class_scale, padded to stride
+  std::vector<float> bias;                   // class_bias, padded to stride
+  bool covers(std::uint32_t classes) const { return n != 0 && n == classes; }
+  const std::int8_t* row(std::int32_t r) const { return rows.data() + r * stride; }
 };
 
 struct Model {
@@ -89,18 +114,20 @@ struct Model {
 
   // Lookup aids derived from the tables above; load_model builds them. A model assembled
   // by hand works without them (plain searches) or calls build_indexes() once it is complete.
-  FeatureDirectory feature_directory;
+  FeatureHash feature_hash;
   ClassRanking class_ranking;
+  DenseColumns dense_columns;
   void build_indexes();
+  // Drops the lookup aids: searches are plain and the classifier scores class by class, as
+  // the tables alone define it. The reference that the aids are checked against.
+  void clear_indexes();
 
   // The feature-table entry for `key` (the last one when stored twice), or nullptr.
   const FeatureEntry* find_feature(const FeatureKey& key) const {
-    if (!feature_directory.covers(features.size())) {
+    if (!feature_hash.covers(features.size())) {
       return find_last_by_key<FeatureEntry>(features, key);
     }
-    const auto [first, last] = feature_directory.range(key);
-    return find_last_by_key<FeatureEntry>(
-        std::span<const FeatureEntry>(features).subspan(first, last - first), key);
+    return feature_hash.find(features, key);
   }
   std::optional<std::uint32_t> column_of(const FeatureKey& key) const {
     const FeatureEntry* e = find_feature(key);

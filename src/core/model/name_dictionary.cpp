@@ -37,19 +37,25 @@ NameDictionary NameDictionary::build(std::span<const NameRecord> records) {
   for (const NameRecord& record : records) {
     text_units(record.surface, units);
     if (units.empty()) continue;
-    NameEntry& entry = dictionary.by_first_[units.front().first].emplace_back();
+    NameEntry& entry = dictionary.by_first_[units.front().first].entries.emplace_back();
     entry.units.reserve(units.size());
     for (const TextUnit& u : units) entry.units.push_back(NameUnit{u.first, u.second, u.reserved});
     if (record.readings && record.readings->size() == units.size()) {
       entry.readings = record.readings;
     }
   }
-  for (auto& [first, entries] : dictionary.by_first_) {
+  for (auto& [first, group] : dictionary.by_first_) {
+    std::vector<NameEntry>& entries = group.entries;
     if (entries.size() > 1) {
       std::stable_sort(entries.begin(), entries.end(), [](const NameEntry& a, const NameEntry& b) {
         return a.units.size() > b.units.size();
       });
     }
+    for (const NameEntry& e : entries) {
+      if (e.units.size() < 2) break;
+      group.second_first.push_back(e.units[1].first);
+    }
+    group.singles_from = static_cast<std::uint32_t>(group.second_first.size());
   }
   return dictionary;
 }
@@ -57,7 +63,7 @@ NameDictionary NameDictionary::build(std::span<const NameRecord> records) {
 std::span<const NameEntry> NameDictionary::candidates(char32_t c) const {
   const auto it = by_first_.find(c);
   if (it == by_first_.end()) return {};
-  return it->second;
+  return it->second.entries;
 }
 
 std::expected<NameDictionary, ModelError> read_name_dictionary(Reader& reader) {

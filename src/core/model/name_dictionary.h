@@ -50,13 +50,46 @@ class NameDictionary {
   // The entries whose first unit starts with `c`, longest first; empty when none.
   std::span<const NameEntry> candidates(char32_t c) const;
 
+  // The same list cut down to the entries that can match at a text's units `first`, `second`
+  // (second: nullptr at the end of the text), in the same order: the entries of two or more
+  // units whose second unit starts with second's character, then the one-unit entries. Calls
+  // `visit(entry)` until it returns true; returns whether one did.
+  template <class Visit>
+  bool visit_candidates(const TextUnit& first, const TextUnit* second, Visit&& visit) const;
+
   bool empty() const { return by_first_.empty(); }
   // Number of characters that start at least one name.
   std::size_t key_count() const { return by_first_.size(); }
 
  private:
-  std::unordered_map<char32_t, std::vector<NameEntry>> by_first_;
+  // The entries under one first character, with the first character of every entry's second
+  // unit in a flat list beside them, so that a scan compares one number per entry and reads
+  // only the entries that pass. One-unit entries come last (the list is longest first).
+  struct Group {
+    std::vector<NameEntry> entries;
+    std::vector<char32_t> second_first;  // entries[k].units[1].first, for k < singles_from
+    std::uint32_t singles_from = 0;
+  };
+  std::unordered_map<char32_t, Group> by_first_;
 };
+
+template <class Visit>
+bool NameDictionary::visit_candidates(const TextUnit& first, const TextUnit* second,
+                                      Visit&& visit) const {
+  const auto it = by_first_.find(first.first);
+  if (it == by_first_.end()) return false;
+  const Group& g = it->second;
+  if (second != nullptr) {
+    const char32_t next = second->first;
+    for (std::uint32_t k = 0; k < g.singles_from; ++k) {
+      if (g.second_first[k] == next && visit(g.entries[k])) return true;
+    }
+  }
+  for (std::size_t k = g.singles_from; k < g.entries.size(); ++k) {
+    if (visit(g.entries[k])) return true;
+  }
+  return false;
+}
 
 // Folds every character of a UTF-8 surface with fold_char.
 std::string fold_surface(std::string_view surface);

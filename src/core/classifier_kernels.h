@@ -1,0 +1,23 @@
+#pragma once
+// The classifier's vector loops, chosen once for the processor the module runs on (AVX2 where
+// it is present, otherwise the baseline every x86-64 and every other target has). Every
+// variant computes the same integers and the same single-precision operations in the same
+// order per class, so the scores are bit for bit those of the plain class-by-class loop.
+#include <cstddef>
+#include <cstdint>
+
+namespace kotori::core::kernels {
+
+// sums[k] += row[k] for k < n (n a multiple of 64).
+void add_row(std::int16_t* sums, const std::int8_t* row, std::size_t n);
+
+// For k < n (n a multiple of 64): v = wide[k] + narrow[k], scores[k] = float(v) * scale[k] +
+// bias[k], and wide[k] and narrow[k] set back to zero. Returns the class with the highest score
+// that is a number, the highest index of equal ones, or n when every score is NaN.
+std::uint32_t score_and_pick(std::int32_t* wide, std::int16_t* narrow, const float* scale,
+                             const float* bias, float* scores, std::size_t n);
+
+// Which variant runs: "avx2" or "baseline".
+const char* variant();
+
+}  // namespace kotori::core::kernels

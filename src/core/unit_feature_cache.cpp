@@ -1,0 +1,28 @@
+#include "core/unit_feature_cache.h"
+
+namespace kotori::core {
+
+void UnitFeatureCache::point_at(std::span<const TextUnit> units,
+                                std::span<const std::uint8_t> marks, bool own) {
+  units_ = units;
+  marks_ = marks;
+  own_ = own;
+  for (Slot& s : slots_) {
+    s.unit = SIZE_MAX;
+    s.columns.reserve(kMaxKeysPerUnit);
+  }
+}
+
+UnitFeatureCache::Unit UnitFeatureCache::unit(const Model& model, std::size_t i) {
+  Slot& s = slots_[i % slots_.size()];
+  if (s.unit != i) {
+    s.unit = i;
+    const std::size_t at = own_ ? i : i < index_.size() ? index_[i] : kNone;
+    s.n_keys = at == kNone ? 0 : unit_keys(units_, marks_, at, s.keys);
+    s.columns.clear();
+    feature_columns(std::span<const FeatureKey>(s.keys.data(), s.n_keys), model, s.columns);
+  }
+  return {std::span<const FeatureKey>(s.keys.data(), s.n_keys), s.columns};
+}
+
+}  // namespace kotori::core

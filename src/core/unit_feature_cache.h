@@ -1,0 +1,56 @@
+#pragma once
+// The feature keys and classifier columns of a text's units, computed when the walk first asks
+// for a unit instead of for every unit at once, so that a prediction holds the keys of a few
+// units, not of the whole text.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/features.h"
+#include "core/model/model.h"
+#include "core/text_units.h"
+
+namespace kotori::core {
+
+class UnitFeatureCache {
+ public:
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+
+  // Features from the text's own units and their name marks.
+  void use_own(std::span<const TextUnit> units, std::span<const std::uint8_t> marks) {
+    point_at(units, marks, true);
+  }
+  // Features from the units and marks of a context: unit i of the text takes those of context
+  // unit `index[i]` (kNone: no features). `index` is filled by the caller beforehand.
+  void use_context(std::span<const TextUnit> units, std::span<const std::uint8_t> marks) {
+    point_at(units, marks, false);
+  }
+  std::vector<std::uint32_t>& context_index() { return index_; }
+
+  struct Unit {
+    std::span<const FeatureKey> keys;
+    std::span<const std::uint32_t> columns;  // the keys' columns, as feature_columns gives them
+  };
+  // Unit i's keys and columns. They stay valid until a unit three or more places away is
+  // asked for (the walk looks at most one unit ahead).
+  Unit unit(const Model& model, std::size_t i);
+
+ private:
+  struct Slot {
+    std::size_t unit = SIZE_MAX;
+    std::size_t n_keys = 0;
+    std::array<FeatureKey, kMaxKeysPerUnit> keys;
+    std::vector<std::uint32_t> columns;
+  };
+  void point_at(std::span<const TextUnit> units, std::span<const std::uint8_t> marks, bool own);
+
+  std::span<const TextUnit> units_;
+  std::span<const std::uint8_t> marks_;
+  bool own_ = true;
+  std::vector<std::uint32_t> index_;
+  std::array<Slot, 4> slots_;
+};
+
+}  // namespace kotori::core
