@@ -37,7 +37,9 @@ class RegressionHugeLine : public ::testing::TestWithParam<HugeLine> {};
 
 TEST_P(RegressionHugeLine, LoadsInOnePass) {
   const HugeLine& c = GetParam();
-  const auto path = std::filesystem::path(::testing::TempDir()) / "huge_line.tsv";
+  // One file per case: CTest runs the cases side by side.
+  const auto path =
+      std::filesystem::path(::testing::TempDir()) / (std::string("huge_line_") + c.name + ".tsv");
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << c.head;
