@@ -177,6 +177,7 @@ class Transcriber:
             unwritten = "".join(kana[i] for i in result.unwritten)
         else:
             result = translator.translate_english(text)
+            unwritten = blank_characters(text, result.braille, result.text_to_braille)
         cells = result.braille
         s = self.settings
         if s.width:
@@ -189,6 +190,20 @@ class Transcriber:
             except brf.BrfError as error:
                 raise LineError(str(error)) from None
         return "\n".join(parts), unwritten
+
+
+def blank_characters(text: str, cells: str, text_to_braille: list[int]) -> str:
+    """The characters of `text` other than white space whose cells are all blank: what English
+    braille had no sign for. A character shares the cells of a contraction it belongs to."""
+    out = []
+    for i, char in enumerate(text):
+        if char.isspace():
+            continue
+        start = text_to_braille[i]
+        end = next((t for t in text_to_braille[i + 1:] if t > start), len(cells))
+        if not cells[start:end].strip("\u2800"):
+            out.append(char)
+    return "".join(out)
 
 
 # One transcriber per worker process, built by `init_worker`.

@@ -10,6 +10,7 @@ from hypothesis import given, settings, strategies as st
 kotori_py = pytest.importorskip("kotori_py")
 
 from kotori.language import document_language  # noqa: E402
+from kotori.transcribe import blank_characters  # noqa: E402
 
 BLANK = "\u2800"
 PLACEHOLDER = "⠐⠾"
@@ -177,3 +178,24 @@ def test_each_unwritable_character_is_reported_once(tmp_path, model, jobs):
         f"kotori: {path}:3: no braille for '^' (U+005E); written as {PLACEHOLDER}",
     ]
     assert done.stdout.decode().splitlines()[1].endswith(PLACEHOLDER)
+
+
+def test_english_braille_reports_what_it_left_blank(tmp_path, model):
+    # English braille writes a character it has no sign for as a blank cell; the command says so.
+    path = tmp_path / "in.txt"
+    path.write_text("the café ☺ is open\nthe cat\n", encoding="utf-8")
+    done = kotori("braille", "--model", model, path)
+    assert done.returncode == 1
+    assert done.stderr.decode().splitlines() == [
+        f"kotori: {path}:1: no braille for 'é' (U+00E9); written as a blank cell",
+        f"kotori: {path}:1: no braille for '☺' (U+263A); written as a blank cell",
+    ]
+
+
+@pytest.mark.parametrize(
+    "text",
+    ["the cat and the dog", "knowledge of it", "3.14 and 21:46", "a, b; c!"],
+)
+def test_contractions_and_signs_are_not_reported_as_blank(translator, text):
+    result = translator.translate_english(text)
+    assert blank_characters(text, result.braille, result.text_to_braille) == ""
