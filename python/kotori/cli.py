@@ -41,7 +41,8 @@ Each input is Japanese when at least half of its non-empty lines hold a Japanese
 then every line is written in Japanese braille (a line such as 3.14 or TV too), the Japanese
 characters read by the predictor, English phrases in foreign-language quotes. Otherwise lines
 are written in Unified English Braille grade 2, except those holding Japanese characters.
-A character that has no braille is written as ⠐⠾ and reported once; the exit status is then 1.
+A character that has no braille is written as ⠐⠾ in Japanese braille, as a blank cell in
+English braille, and reported once; the exit status is then 1.
 Usual page widths: 32 cells for Japanese, 40 for English."""
 
 
