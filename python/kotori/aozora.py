@@ -1,8 +1,9 @@
 """Aozora Bunko texts: their ruby, notes, gaiji notes and header and footer blocks.
 
 A line is rewritten into the text the predictor reads: a ruby reading replaces its base text (as
-hiragana, so that the predictor's spelling and spacing still apply to it), notes ［＃…］ are
-dropped, a gaiji note ※［＃…］ becomes the character it names (by its code point or its JIS X 0213
+hiragana, so that the predictor's spelling and spacing still apply to it; `Line.ruby` says where
+it stands, so that its kana count as the text's own reading), notes ［＃…］ are dropped, a gaiji
+note ※［＃…］ becomes the character it names (by its code point or its JIS X 0213
 plane-row-cell), and ／＼ and ／″＼ become the iteration marks 〳〵 and 〴〵. Every character of
 the rewritten text keeps the index of the original character it comes from, so a prediction of it
 can be mapped back onto the original line (`remap`).
@@ -30,6 +31,7 @@ class Span:
     end: int
     text: str
     origins: tuple[int, ...] = ()
+    ruby: bool = False  # `text` is a reading the line gives for its base characters
 
 
 def rewrite(text: str, spans: Iterable[Span]) -> tuple[str, list[int]]:
@@ -190,7 +192,7 @@ def line_spans(text: str) -> list[Span]:
                 spans.pop()  # a gaiji character inside the base gives way to the reading
             reading = _hiragana(text[position + 1 : close])
             if base and reading:
-                spans.append(Span(start, close + 1, reading, base))
+                spans.append(Span(start, close + 1, reading, base, ruby=True))
             else:
                 spans.append(Span(position, close + 1, ""))  # no base or no reading: dropped
             marked_base = None
@@ -211,6 +213,19 @@ def clean_line(text: str) -> tuple[str, list[int]]:
     """The text the predictor reads for one Aozora Bunko line, and where each of its characters
     comes from in the line."""
     return rewrite(text, line_spans(text))
+
+
+def ruby_ranges(spans: Iterable[Span]) -> tuple[tuple[int, int], ...]:
+    """Where the ruby readings among `spans` stand in the text `rewrite` makes of them: the
+    [start, end) of each, in order."""
+    ranges: list[tuple[int, int]] = []
+    shift = 0  # how far the rewritten text has moved from the original so far
+    for span in sorted(spans, key=lambda s: s.start):
+        if span.ruby:
+            start = span.start + shift
+            ranges.append((start, start + len(span.text)))
+        shift += len(span.text) - (span.end - span.start)
+    return tuple(ranges)
 
 
 # --- whole files ----------------------------------------------------------------------------------
@@ -254,11 +269,12 @@ def _clean_file(lines: Iterable[Line]) -> Iterator[Line]:
             continue
         if FOOTER.match(text):
             return  # the colophon and what follows it
-        cleaned, _ = clean_line(text)
+        spans = line_spans(text)
+        cleaned, _ = rewrite(text, spans)
         new_page = new_page or _PAGE_BREAK.search(text) is not None
         if text and not cleaned.strip():
             continue  # a line of notes only: a layout instruction, not text
-        yield dataclasses.replace(line, text=cleaned, new_page=new_page)
+        yield dataclasses.replace(line, text=cleaned, new_page=new_page, ruby=ruby_ranges(spans))
         new_page = False
 
 

@@ -20,18 +20,19 @@ ORIGIN_CODES = {PREDICTED: "p", USER: "u", RUBY: "r"}
 EMPTY_RECORD = {"s": "", "lang": "none", "k": "", "c": [], "o": "", "ks": [], "b": "", "bt": []}
 
 
-def line_record(transcriber, text: str) -> str:
+def line_record(transcriber, text: str, ruby: tuple[tuple[int, int], ...] = ()) -> str:
     """The JSON record of one line: `s` source, `lang` "ja" or "en"; for Japanese lines `k` the
     reading, `c` its confidences in whole percent (rounded down), `o` an origin letter per kana
-    (p predicted, u user dictionary, r ruby), `ks` kana -> source index; `b` the braille cells
-    and `bt` cell -> kana index (Japanese) or cell -> source index (English)."""
+    (p predicted, u user dictionary, r ruby: the stretches `ruby` of the line), `ks` kana ->
+    source index; `b` the braille cells and `bt` cell -> kana index (Japanese) or cell -> source
+    index (English)."""
     if not text:
         return json.dumps(EMPTY_RECORD, ensure_ascii=False, separators=(",", ":"))
     translator = transcriber.translator()
     judged = translator.translate(text)
     record: dict[str, object] = {"s": text}
     if judged.language == "japanese":
-        reading = transcriber.predict(text)
+        reading = transcriber.predict(text, ruby)
         cells = translator.translate_japanese(reading.kana)
         origins = getattr(reading, "origins", None) or [PREDICTED] * len(reading.kana)
         record.update(

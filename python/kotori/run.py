@@ -10,7 +10,7 @@ from collections.abc import Callable, Iterable, Iterator
 from concurrent.futures import ProcessPoolExecutor
 
 from .source import Line
-from .transcribe import STOP_SIGNALS, Settings, Transcriber, init_worker, run_batch
+from .transcribe import STOP_SIGNALS, Ruby, Settings, Transcriber, init_worker, run_batch
 
 # Lines are sent to workers in batches, so that one message carries enough work to be worth it.
 BATCH_LINES = 256
@@ -72,8 +72,8 @@ def _stop_signals_held():
         signal.pthread_sigmask(signal.SIG_SETMASK, previous)
 
 
-def _texts(batch: list[Line]) -> list[tuple[str | None, str | None]]:
-    return [(line.text, line.language) for line in batch]
+def _texts(batch: list[Line]) -> list[tuple[str | None, str | None, Ruby]]:
+    return [(line.text, line.language, line.ruby) for line in batch]
 
 
 def _emit_batch(batch: list[Line], results, emit: Emit) -> None:

@@ -43,6 +43,8 @@ class Line:
     problem: str | None = None
     new_page: bool = False  # on pages, the line starts a new one (an Aozora Bunko 改ページ)
     language: str | None = None  # braille: "ja" or "en" for the whole document; None per line
+    # [start, end) of each stretch of `text` that is a reading the input gives (Aozora ruby)
+    ruby: tuple[tuple[int, int], ...] = ()
 
 
 class DecodeError(ValueError):

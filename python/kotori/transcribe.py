@@ -9,10 +9,11 @@ from dataclasses import dataclass
 from . import brf
 from .language import contains_japanese
 from .review import line_record
-from .userdict import UserDict, fixed_reading
+from .userdict import UserDict, fixed_reading, given_reading
 from .wrap import sign_boundaries, wrap_cells
 
 DEFAULT_WINDOW = 7
+Ruby = tuple[tuple[int, int], ...]  # [start, end) stretches of a line that the text reads itself
 # The signals that stop a run: Ctrl-C, a kill, the terminal closing.
 STOP_SIGNALS = tuple(getattr(signal, name) for name in ("SIGINT", "SIGTERM", "SIGHUP")
                      if hasattr(signal, name))
@@ -138,25 +139,28 @@ class Transcriber:
                 raise SetupError(f"cannot build the braille translator: {error}") from None
         return self._translator
 
-    def predict(self, text: str):
-        """The reading of a line: the predictor's, with the user dictionary's readings in it."""
+    def predict(self, text: str, ruby: Ruby = ()):
+        """The reading of a line: the predictor's, with the user dictionary's readings in it and
+        the kana of `ruby` (the line's own readings, as `Line.ruby`) marked as given."""
         result = self.predictor().predict(text)
         spans = self._user_dict.spans(text) if self._user_dict else None
-        return fixed_reading(result, spans) if spans else result
+        if spans:
+            result = fixed_reading(result, spans)
+        return given_reading(result, ruby) if ruby else result
 
-    def line(self, text: str, language: str | None = None) -> tuple[str, str]:
+    def line(self, text: str, language: str | None = None, ruby: Ruby = ()) -> tuple[str, str]:
         """The output for one input line (several lines joined by "\\n" when wrapped), and the
         characters of it that were written as the braille placeholder."""
         if self.settings.command == "read":
-            return self.reading(text), ""
+            return self.reading(text, ruby), ""
         if self.settings.command == "review":
-            return line_record(self, text), ""
+            return line_record(self, text, ruby), ""
         return self.braille(text, language)
 
-    def reading(self, text: str) -> str:
+    def reading(self, text: str, ruby: Ruby = ()) -> str:
         if not text:
             return ""
-        result = self.predict(text)
+        result = self.predict(text, ruby)
         s = self.settings
         if s.mark_below is not None:
             return marked_reading(result, s.mark_below, s.segmented)
@@ -219,21 +223,23 @@ def init_worker(settings: Settings) -> None:
     _worker = Transcriber(settings)
 
 
-def run_batch(lines: list[tuple[str | None, str | None]], transcriber: Transcriber | None = None):
-    """Transcribes a batch of (text, language) lines; a text of None stands for a line that
-    was not decoded, a language of None for one decided by the line itself.
+def run_batch(lines: list[tuple[str | None, str | None, Ruby]],
+              transcriber: Transcriber | None = None):
+    """Transcribes a batch of (text, language, ruby) lines (as the fields of `Line`); a text of
+    None stands for a line that was not decoded, a language of None for one decided by the line
+    itself.
 
     Returns one (output, problem, unwritten characters) triple per line. A model that cannot
     be loaded raises SetupError, since no later line could be transcribed either.
     """
     transcriber = transcriber or _worker
     results: list[tuple[str, str | None, str]] = []
-    for text, language in lines:
+    for text, language, ruby in lines:
         if text is None:
             results.append(("", None, ""))
             continue
         try:
-            output, unwritten = transcriber.line(text, language)
+            output, unwritten = transcriber.line(text, language, ruby)
             results.append((output, None, unwritten))
         except SetupError:
             raise

@@ -137,6 +137,29 @@ def fixed_reading(result, spans: Sequence[FixedSpan]) -> Reading:
                    source_to_kana, out.origins, tuple(spans))
 
 
+def given_reading(result, ranges: Sequence[tuple[int, int]], origin: str = RUBY) -> Reading:
+    """The reading of `result` with the kana of source characters in `ranges` ([start, end)
+    pairs) marked as a reading the text itself gives: confidence 1.0 and `origin`.
+
+    Unlike a fixed span, the kana stay the predictor's: a ruby reading is given in hiragana, and
+    the predictor writes it in braille spelling and spacing. Blanks stay the predictor's own, and
+    so does a kana a user dictionary already fixed.
+    """
+    given = [False] * len(result.source)
+    for start, end in ranges:
+        for position in range(max(0, start), min(end, len(given))):
+            given[position] = True
+    confidences = list(result.confidences)
+    origins = list(getattr(result, "origins", None) or [PREDICTED] * len(result.kana))
+    for k, s in enumerate(result.kana_to_source):
+        if s < len(given) and given[s] and origins[k] == PREDICTED and result.kana[k] != BLANK:
+            confidences[k] = 1.0
+            origins[k] = origin
+    return Reading(result.source, result.kana, confidences, list(result.kana_to_source),
+                   [list(kana) for kana in result.source_to_kana], origins,
+                   getattr(result, "spans", ()))
+
+
 class _Builder:
     def __init__(self) -> None:
         self.chars: list[str] = []

@@ -5,7 +5,8 @@ import pytest
 kotori_py = pytest.importorskip("kotori_py")
 
 from kotori.aozora import (  # noqa: E402
-    Span, clean_line, gaiji_character, looks_like_aozora, plain_title, remap, rewrite)
+    Span, clean_line, gaiji_character, line_spans, looks_like_aozora, plain_title, remap, rewrite,
+    ruby_ranges)
 from test_book_output import read_pef  # noqa: E402
 from test_cli import kotori, write_lines  # noqa: E402
 
@@ -93,6 +94,23 @@ def test_rewritten_characters_point_at_their_origin():
     text, origin = clean_line(line)
     assert text == "わがはいは呭し〳〵"
     assert [line[i] for i in origin] == ["吾", "吾", "輩", "輩", "は", "※", "し", "／", "＼"]
+
+
+@pytest.mark.parametrize(
+    "line, rubies",
+    [
+        ("吾輩《わがはい》は猫", ["わがはい"]),
+        ("の字［＃「の字」に傍点］で｜東京《とうきょう》と大阪《おおさか》", ["とうきょう", "おおさか"]),
+        ("彼は※［＃「てへん＋劣」、第3水準1-84-77］《むし》った", ["むし"]),
+        ("いよ／＼猫《ねこ》", ["ねこ"]),  # after a span that grows the text
+        ("《あ》だけ", []),  # no base: dropped, no reading
+        ("猫《》", []),  # no reading
+    ],
+)
+def test_ruby_readings_are_found_in_the_rewritten_line(line, rubies):
+    spans = line_spans(line)
+    text, _ = rewrite(line, spans)
+    assert [text[start:end] for start, end in ruby_ranges(spans)] == rubies
 
 
 def test_spans_spread_their_text_over_the_given_origins():

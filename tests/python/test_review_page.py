@@ -92,6 +92,23 @@ def test_a_skipped_line_and_markup_in_the_text_stay_inert():
     assert data["files"][0]["lines"][1]["s"] == "</script><!--"
 
 
+def test_ruby_readings_are_the_texts_own(tmp_path, book):
+    """An Aozora Bunko ruby is the author's reading: never doubtful, in the page and in read's
+    doubt marks alike. The small model reads で あ る doubtfully when it predicts them."""
+    text = tmp_path / "ruby.txt"
+    text.write_text("吾輩《である》は猫である\n", encoding="utf-8")
+    model = book.page.with_name("model.kbm")
+    page = tmp_path / "ruby.html"
+    done = kotori("review", "--model", model, text, "-o", page)
+    assert done.returncode == 0, done.stderr
+    (line,) = page_data(page)["files"][0]["lines"]
+    assert line["k"] == "デアルワ ネコデアル"
+    assert line["o"] == "rrr" + "p" * 7
+    assert line["c"][:3] == [100] * 3 and line["c"][-3] < 50
+    read = kotori("read", "--model", model, "--confidence", text)
+    assert read.stdout.decode().startswith("デアルワ ネコ[デアル]")
+
+
 def test_a_bad_dictionary_stops_the_review_before_any_page(tmp_path):
     bad = tmp_path / "bad.tsv"
     bad.write_text("猫\tねこ\n", encoding="utf-8")
