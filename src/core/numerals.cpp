@@ -34,8 +34,11 @@ int small_place(char32_t c) {
 // 万億兆: the place values that close a group of four digits and are written in kana.
 bool is_group_end(char32_t c) { return c == U'万' || c == U'億' || c == U'兆'; }
 
-bool is_digit_kanji_at(std::span<const TextUnit> units, std::size_t k) {
-  return k < units.size() && digit_value(units[k].first) >= 0;
+// A digit kanji or a digit written as a digit (0-9, ０-９, as in 5千万 and 2十5) at unit k.
+bool is_any_digit_at(std::span<const TextUnit> units, std::size_t k) {
+  if (k >= units.size()) return false;
+  const char32_t c = units[k].first;
+  return digit_value(c) >= 0 || (c >= U'0' && c <= U'9') || (c >= 0xFF10 && c <= 0xFF19);
 }
 
 // The next lower place written inside the same group after the place value `m` at unit i:
@@ -43,7 +46,7 @@ bool is_digit_kanji_at(std::span<const TextUnit> units, std::size_t k) {
 // only a digit follows, else the place of the following 十/百/千.
 int next_place(std::span<const TextUnit> units, std::size_t i, int m) {
   if (i + 1 >= units.size()) return -1;
-  if (is_digit_kanji_at(units, i + 1)) {
+  if (is_any_digit_at(units, i + 1)) {
     if (i + 2 < units.size()) {
       const int after = small_place(units[i + 2].first);
       if (after > 0 && after < m) return after;
@@ -59,12 +62,13 @@ std::optional<std::string_view> non_empty(std::string_view text) {
   return text;
 }
 
-// 十百千 written as digits: an implicit leading 1 unless a digit kanji stands before, then
-// the zeros down to the next place written. 千 ending the number is written セン (ゼン after
-// 三); before 万億兆 it writes its zeros like 十 and 百 (五千億 5000オク).
+// 十百千 written as digits: an implicit leading 1 unless a digit stands before (a digit
+// kanji, or a digit as in 5千万 5000マン), then the zeros down to the next place written.
+// 千 ending the number is written セン (ゼン after 三); before 万億兆 it writes its zeros like
+// 十 and 百 (五千億 5000オク).
 std::optional<std::string_view> place_value(std::span<const TextUnit> units, std::size_t i,
                                             int m) {
-  const bool lead = !(i > 0 && is_digit_kanji_at(units, i - 1));
+  const bool lead = !(i > 0 && is_any_digit_at(units, i - 1));
   const int p = next_place(units, i, m);
   std::size_t zeros;
   if (p >= 0) {

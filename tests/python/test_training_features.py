@@ -104,6 +104,9 @@ def test_small_kana_join_only_after_a_full_kana():
     ("一億二千万", "1オク2000マン"), ("五千億", "5000オク"), ("千万", "1000マン"),
     ("一兆", "1チョー"), ("〇一二三四五六七八九", "0123456789"),
     ("千百十", "1110"), ("九千九百九十九", "9|9|9|9"),
+    # after a digit written as a digit, a place value writes its multiplier's zeros
+    ("5千万", "|000マン"), ("1億5千万", "|オク|000マン"), ("３百", "|00"), ("2千", "|セン"),
+    ("2十5", "|||"), ("百5", "10|"),
 ])
 def test_numeral_replacement(text, expected):
     units = text_units(text)

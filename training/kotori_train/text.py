@@ -153,6 +153,7 @@ _GROUPS = {"万": "マン", "億": "オク", "兆": "チョー"}
 
 
 _DIGIT_KANJI = "〇一二三四五六七八九"
+_WRITTEN_DIGITS = "0123456789０１２３４５６７８９"
 
 
 def _next_place(units: list[Unit], i: int, m: int) -> int:
@@ -160,7 +161,7 @@ def _next_place(units: list[Unit], i: int, m: int) -> int:
     none follows (万, the end, anything else), 0 when only a digit follows."""
     if i + 1 >= len(units):
         return -1
-    if units[i + 1].first in _DIGIT_KANJI:
+    if units[i + 1].first in _DIGIT_KANJI + _WRITTEN_DIGITS:
         after = _PLACES.get(units[i + 2].first, 0) if i + 2 < len(units) else 0
         return after if 0 < after < m else 0
     p = _PLACES.get(units[i + 1].first, 0)
@@ -177,7 +178,8 @@ def numeral_replacement(units: list[Unit], i: int) -> str | None:
         return str(digit)
     m = _PLACES.get(ch)
     if m:
-        lead = not (i > 0 and units[i - 1].first in _DIGIT_KANJI)
+        # a digit before, as a kanji or written as a digit (5千万), is the place's multiplier
+        lead = not (i > 0 and units[i - 1].first in _DIGIT_KANJI + _WRITTEN_DIGITS)
         p = _next_place(units, i, m)
         if p >= 0:
             zeros = m - 1 - p

@@ -66,6 +66,14 @@ constexpr NumeralCase kNumeralCases[] = {
     {U"〇一二三四五六七八九", "0123456789"},
     {U"千百十", "1110"},
     {U"九千九百九十九", "9|9|9|9"},
+    // After a digit written as a digit, the place value is its multiplier's zeros: the digit
+    // itself is copied, not replaced.
+    {U"5千万", "|000マン"},
+    {U"1億5千万", "|オク|000マン"},
+    {U"３百", "|00"},
+    {U"2千", "|セン"},
+    {U"2十5", "|||"},
+    {U"百5", "10|"},
 };
 
 TEST(NumeralReplacement, RewritesRunsAsDigits) {
