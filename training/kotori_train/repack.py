@@ -6,6 +6,9 @@ written anew. The dictionary margin is part of the weights already and is not ad
     python -m kotori_train.repack --model models/basic_data_7.kbm --out work/w7.kbm \\
         --annotated work/aozora_mecab.jsonl
 
+`--prune` drops small classifier weights first, and with `--keep-dictionary` that is all it
+does: a model over its size budget is brought under it without training it again.
+
 The training text gives the dictionary its corpus words and the names found in it; pass the
 same KWDLC folder and annotated file the model was trained with. `--lexicon-margin` replaces the
 margin as well.
@@ -58,23 +61,40 @@ def set_lexicon_margin(model: KbmModel, margin: float) -> None:
     _add_lexicon_margin(model, margin)
 
 
-def repack(cfg: Config, model_path: Path, out_path: Path, margin: float | None = None) -> dict:
+def prune_weights(model: KbmModel, threshold: float) -> int:
+    """Drops the classifier weights smaller in magnitude than `threshold` (as the build's
+    `--prune` does before quantising; here the quantised weight times its class's scale), and
+    returns how many went. The dictionary margin's weights are far above any threshold."""
+    colptr = np.asarray(model.csc.colptr, dtype=np.int64)
+    rowind = np.asarray(model.csc.rowind)
+    weights = np.asarray(model.csc.weights)
+    keep = np.abs(weights * np.asarray(model.class_scale)[rowind]) >= threshold
+    kept_before = np.concatenate([[0], np.cumsum(keep)])
+    model.csc = CscWeights(kept_before[colptr], rowind[keep], weights[keep])
+    return int(len(keep) - keep.sum())
+
+
+def repack(cfg: Config, model_path: Path, out_path: Path, margin: float | None = None,
+           prune: float | None = None, keep_dictionary: bool = False) -> dict:
     t0 = time.time()
     labels.use_kanjidic(kanjidic.load(), kanjidic.load_name_readings())
     model = read_kbm(model_path)
     before = len(model.names)
     if margin is not None:
         set_lexicon_margin(model, margin)
-    runs = names.kanji_runs(SimpleNamespace(units=text_units(normalise(t)[0]))
-                            for t in _texts(cfg))
-    name_dict, misread_only, doubtful = dictionary_words(cfg, runs)
-    model.names = []  # the classifier reads every word alone, without a dictionary
-    if name_dict.entries():
-        model.names = select_dictionary(model, name_dict, misread_only, cfg.lexicon_confidence,
-                                        doubtful)
+    pruned = prune_weights(model, prune) if prune else 0
+    if not keep_dictionary:
+        runs = names.kanji_runs(SimpleNamespace(units=text_units(normalise(t)[0]))
+                                for t in _texts(cfg))
+        name_dict, misread_only, doubtful = dictionary_words(cfg, runs)
+        model.names = []  # the classifier reads every word alone, without a dictionary
+        if name_dict.entries():
+            model.names = select_dictionary(model, name_dict, misread_only,
+                                            cfg.lexicon_confidence, doubtful)
     write_kbm(model, out_path)
     report = {"model": str(model_path), "entries before": before, "entries": len(model.names),
-              "size_bytes": out_path.stat().st_size, "seconds": round(time.time() - t0)}
+              "weights pruned": pruned, "size_bytes": out_path.stat().st_size,
+              "seconds": round(time.time() - t0)}
     log.info("wrote %s: %d dictionary entries (%d before), %d bytes", out_path,
              len(model.names), before, report["size_bytes"])
     return report
@@ -94,12 +114,17 @@ def main(argv: list[str] | None = None) -> None:
     p.add_argument("--lexicon-confidence", type=float, default=Config.lexicon_confidence)
     p.add_argument("--lexicon-margin", type=float, default=None,
                    help="a new dictionary margin (default: keep the model's)")
+    p.add_argument("--prune", type=float, default=None,
+                   help="drop classifier weights of smaller magnitude (to fit a size budget)")
+    p.add_argument("--keep-dictionary", action="store_true",
+                   help="keep the model's dictionary as it is instead of choosing it again")
     a = p.parse_args(argv)
     logging.basicConfig(level=logging.INFO, format="%(asctime)s %(message)s")
     cfg = Config(kwdlc_dir=a.kwdlc, annotated=a.annotated, edict=not a.no_edict,
                  unidic=not a.no_unidic, places=a.places,
                  lexicon_confidence=a.lexicon_confidence)
-    print(json.dumps(repack(cfg, a.model, a.out, a.lexicon_margin), ensure_ascii=False, indent=1))
+    report = repack(cfg, a.model, a.out, a.lexicon_margin, a.prune, a.keep_dictionary)
+    print(json.dumps(report, ensure_ascii=False, indent=1))
 
 
 if __name__ == "__main__":
