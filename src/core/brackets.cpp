@@ -6,6 +6,7 @@
 
 #include "common/utf8.h"
 #include "core/brackets_merge.h"
+#include "core/stage_clock.h"
 
 namespace kotori::core {
 namespace {
@@ -254,6 +255,7 @@ CorePrediction LevelReader::assemble() const {
 }  // namespace
 
 CorePrediction predict_text(const PredictorRef& predictor, std::string_view text) {
+  const StageScope stage(Stage::Brackets);
   return LevelReader(predictor, text).run();
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/classifier_kernels.h"
+#include "core/stage_clock.h"
 
 namespace kotori::core {
 namespace {
@@ -238,6 +239,7 @@ Classification classify(const Model& model, const SingleCharDictionary& dictiona
   if ((type == CharType::Kanji || type == CharType::Digit) && !dictionary.empty()) {
     readings = dictionary.lookup(c);
   }
+  const StageScope stage(readings ? Stage::ClassifierRestricted : Stage::ClassifierOpen);
 
   if (!indexed) {
     score_all(model, buffers, columns);

@@ -15,9 +15,16 @@ bool matches_at(const NameEntry& entry, std::span<const TextUnit> units, std::si
 
 NameMatches match_names(std::span<const TextUnit> units, const NameDictionary& dictionary) {
   NameMatches out;
+  match_names(units, dictionary, out);
+  return out;
+}
+
+void match_names(std::span<const TextUnit> units, const NameDictionary& dictionary,
+                 NameMatches& out) {
   out.marks.assign(units.size(), kNameNone);
+  out.readings.clear();
   out.readings.resize(units.size());
-  if (dictionary.empty()) return out;
+  if (dictionary.empty()) return;
   std::size_t p = 0;
   while (p < units.size()) {
     const NameEntry* found = nullptr;
@@ -39,7 +46,6 @@ NameMatches match_names(std::span<const TextUnit> units, const NameDictionary& d
     }
     p += n;
   }
-  return out;
 }
 
 }  // namespace kotori::core

@@ -23,5 +23,8 @@ struct NameMatches {
 
 // Greedy scan, left to right, longest name first; matches never overlap.
 NameMatches match_names(std::span<const TextUnit> units, const NameDictionary& dictionary);
+// The same into `out`, whose buffers are reused.
+void match_names(std::span<const TextUnit> units, const NameDictionary& dictionary,
+                 NameMatches& out);
 
 }  // namespace kotori::core

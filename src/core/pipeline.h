@@ -1,6 +1,7 @@
 #pragma once
 // The reading of one bracket-free text, unit by unit: copies, rules, classifier labels and
 // word separators, with a confidence and a source byte offset for every byte of the reading.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -36,6 +37,12 @@ struct PipelineScratch {
   ClassifierBuffers classifier;
   std::string reading;           // the reading being chosen for one unit
   std::string previous_kanji;    // the last kanji reading, for 々
+  // The classes chosen for the units asked about lately, by unit index modulo the size.
+  struct ClassMemo {
+    std::size_t unit = SIZE_MAX;
+    Classification chosen;
+  };
+  std::array<ClassMemo, 128> classes;
 };
 
 // The reading of `text`. Features come from `context` when it is given: the text with
