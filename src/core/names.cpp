@@ -20,10 +20,10 @@ NameMatches match_names(std::span<const TextUnit> units, const NameDictionary& d
 }
 
 void match_names(std::span<const TextUnit> units, const NameDictionary& dictionary,
-                 NameMatches& out) {
+                 NameMatches& out, bool with_readings) {
   out.marks.assign(units.size(), kNameNone);
   out.readings.clear();
-  out.readings.resize(units.size());
+  if (with_readings) out.readings.resize(units.size());
   if (dictionary.empty()) return;
   std::size_t p = 0;
   while (p < units.size()) {
@@ -41,7 +41,7 @@ void match_names(std::span<const TextUnit> units, const NameDictionary& dictiona
     const std::size_t n = found->units.size();
     out.marks[p] = kNameStart;
     for (std::size_t j = 1; j < n; ++j) out.marks[p + j] = kNameInner;
-    if (found->readings && found->readings->size() == n) {
+    if (with_readings && found->readings && found->readings->size() == n) {
       for (std::size_t j = 0; j < n; ++j) out.readings[p + j] = (*found->readings)[j];
     }
     p += n;

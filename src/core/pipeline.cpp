@@ -26,9 +26,8 @@ void prepare_features(const Model& model, std::string_view text, std::string_vie
   }
   const StageScope stage(Stage::Context);
   text_units(context, s.context_units);
-  match_names(s.context_units, model.name_dictionary, s.context_names);
   // Only the context's marks feed features; its name readings are never read.
-  s.context_names.readings.clear();
+  match_names(s.context_units, model.name_dictionary, s.context_names, false);
   std::vector<std::uint32_t>& index = s.features.context_index();
   index.clear();
   for (const TextUnit& u : s.units) {
@@ -165,12 +164,10 @@ void UnitWalk::remove_trailing_separators() {
   }
 }
 
-CorePrediction predict_units(const PredictorRef& predictor, std::string_view text,
-                             std::string_view context,
-                             std::span<const std::uint32_t> text_to_context,
-                             PipelineScratch& scratch) {
+void read_units(const PredictorRef& predictor, std::string_view text, std::string_view context,
+                std::span<const std::uint32_t> text_to_context, PipelineScratch& scratch,
+                Reading& out) {
   const StageScope walk(Stage::Walk);
-  CorePrediction out;
   {
     const StageScope stage(Stage::Units);
     text_units(text, scratch.units);
@@ -181,12 +178,27 @@ CorePrediction predict_units(const PredictorRef& predictor, std::string_view tex
   }
   prepare_features(predictor.model, text, context, text_to_context, scratch);
   for (PipelineScratch::ClassMemo& memo : scratch.classes) memo.unit = SIZE_MAX;
-  out.source = std::string(text);
+  out.kana.clear();
+  out.confidence.clear();
+  out.kana_to_source.clear();
+  out.children.clear();
   out.kana.reserve(text.size() + text.size() / 2);
   out.confidence.reserve(out.kana.capacity());
   out.kana_to_source.reserve(out.kana.capacity());
   UnitWalk(predictor, text, scratch, out).run();
-  const StageScope stage(Stage::Result);
+}
+
+CorePrediction predict_units(const PredictorRef& predictor, std::string_view text,
+                             std::string_view context,
+                             std::span<const std::uint32_t> text_to_context,
+                             PipelineScratch& scratch) {
+  Reading reading;
+  read_units(predictor, text, context, text_to_context, scratch, reading);
+  CorePrediction out;
+  out.source = std::string(text);
+  out.kana = std::move(reading.kana);
+  out.confidence = std::move(reading.confidence);
+  out.kana_to_source = std::move(reading.kana_to_source);
   out.derive_source_to_kana();
   return out;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/brackets_merge.h"
 #include "core/classifier.h"
 #include "core/features.h"
 #include "core/model/model.h"
@@ -56,6 +57,12 @@ CorePrediction predict_units(const PredictorRef& predictor, std::string_view tex
                              std::string_view context,
                              std::span<const std::uint32_t> text_to_context,
                              PipelineScratch& scratch);
+
+// The same without the source and its source-to-kana lists: the reading written into `out`
+// (replacing what it held), with offsets into `text`.
+void read_units(const PredictorRef& predictor, std::string_view text, std::string_view context,
+                std::span<const std::uint32_t> text_to_context, PipelineScratch& scratch,
+                Reading& out);
 
 // The same with features built on the text itself.
 CorePrediction predict_units(const PredictorRef& predictor, std::string_view text);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/brackets_merge.h"
 #include "core/classifier.h"
 #include "core/pipeline.h"
 #include "core/result.h"
@@ -24,7 +25,7 @@ inline constexpr float kCertain = 1.0f;
 
 class UnitWalk {
  public:
-  UnitWalk(const PredictorRef& p, std::string_view text, PipelineScratch& s, CorePrediction& out)
+  UnitWalk(const PredictorRef& p, std::string_view text, PipelineScratch& s, Reading& out)
       : p_(p), text_(text), s_(s), units_(s.units), out_(out) {}
 
   void run();
@@ -90,7 +91,7 @@ class UnitWalk {
   std::string_view text_;
   PipelineScratch& s_;
   const std::vector<TextUnit>& units_;
-  CorePrediction& out_;
+  Reading& out_;
 
   std::size_t consumed_ = 0;
   bool has_previous_kanji_ = false;  // s_.previous_kanji holds the reading
