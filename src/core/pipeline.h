@@ -28,7 +28,7 @@ struct PredictorRef {
   float numeric_threshold = 0.0f;
 };
 
-// Working buffers of the pipeline, sized once and reused for every text of one prediction.
+// Working buffers of the pipeline, sized once and reused for every text read with them.
 struct PipelineScratch {
   std::vector<TextUnit> units;
   std::vector<TextUnit> context_units;

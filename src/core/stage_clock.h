@@ -31,10 +31,12 @@ enum class Stage : std::uint8_t {
 };
 
 inline constexpr std::array<const char*, static_cast<std::size_t>(Stage::Count)> kStageNames = {
-    "other",      "normalise",   "brackets",     "units",        "names",
-    "context",    "walk",       "features",    "classifier_restricted",        "classifier_open",
-    "boundary",   "pass_through", "digit_rules", "numeral_rule", "labels",
-    "result"};
+    "other",           "normalise",    "brackets",    "units",
+    "names",           "context",      "walk",        "features",
+    "classifier_restricted",           "classifier_open",
+    "boundary",        "pass_through", "digit_rules", "numeral_rule",
+    "labels",          "result"};
+static_assert(kStageNames.back() != nullptr, "a name for every stage");
 
 // Ticks per stage; a tick is a cycle of the time-stamp counter where there is one, else a
 // nanosecond. Only ratios between stages are meaningful.
