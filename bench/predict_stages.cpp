@@ -1,16 +1,17 @@
 // Where predict spends its time on a trained model, stage by stage, and the peak memory of
 // one long line. Build: cmake -DKOTORI_BUILD_BENCH=ON, target predict_stages.
 // Usage: predict_stages MODEL LINES_FILE [--repeat N] [--line-mb A,B,...]
-// Times, over the lines of LINES_FILE (one text per line), the stages of a prediction:
-// normalisation, units, name matching, feature keys and columns,
-// classifier (the units the walk classifies), boundary model, and the whole predict (whose
-// remainder is the walk, brackets and the result values). With --line-mb, predicts one line of
-// that many megabytes (the file's lines joined) and reports the growth of the peak resident
-// set per input byte. Prints one JSON object; CPU time of this process, best of N passes.
+// Times predict over the lines of LINES_FILE (one text per line), once plain and once with the
+// stage clock attached, which shares the time out among the named stages of a prediction
+// (core/stage_clock.h: normalisation, brackets, units, names, features, the classifier on
+// restricted and on open units, boundaries, the walk's rules and label writing, the result).
+// The stages add up to the timed pass; the timed pass minus the plain one is what the clock
+// costs. With --line-mb, predicts one line of that many megabytes (the file's lines joined)
+// and reports the growth of the peak resident set per input byte. Prints one JSON object; CPU
+// time of this process, best of N passes.
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -18,15 +19,10 @@
 #include <vector>
 
 #include "common/utf8.h"
-#include "core/boundary.h"
-#include "core/classifier.h"
 #include "core/classifier_kernels.h"
-#include "core/features.h"
 #include "core/model/model.h"
-#include "core/names.h"
-#include "core/normalise.h"
 #include "core/predict.h"
-#include "core/text_units.h"
+#include "core/stage_clock.h"
 
 namespace {
 
@@ -44,89 +40,29 @@ double peak_rss_bytes() {
   return static_cast<double>(u.ru_maxrss) * 1024.0;
 }
 
-// Units the walk hands to the classifier (the others are copied or read by rules).
-bool classified(const TextUnit& u) {
-  switch (u.type) {
-    case CharType::Hiragana:
-    case CharType::Kanji:
-    case CharType::KanjiNumeral:
-    case CharType::Digit:
-      return true;
-    case CharType::Katakana:
-      return u.first == U'ヵ' || u.first == U'ヶ';
-    default:
-      return false;
-  }
-}
-
-constexpr const char* kStages[] = {"normalise", "units",      "names",   "features",
-                                   "classifier", "boundary", "predict"};
-constexpr int kStageCount = 7;
-
 struct Pass {
-  double seconds[kStageCount] = {};
+  double predict_seconds = 0;  // the plain prediction of every line
+  double timed_seconds = 0;    // the same with the stage clock attached
+  StageClock clock;
 };
 
-// Each stage runs over every line before the next stage starts, so that each is timed with
-// the caches as a whole prediction leaves them for it, not warmed by the stage before.
+// One pass of plain predictions, then one with the stage clock attached. The clock's ticks
+// share the timed pass's CPU time out among the stages.
 Pass time_stages(const Model& model, const std::vector<std::string>& lines) {
   Pass pass;
-  const std::size_t n = lines.size();
-  std::vector<NormalisedText> normalised(n);
-  std::vector<std::vector<TextUnit>> units(n);
-  std::vector<NameMatches> names(n);
-  std::vector<std::vector<std::uint32_t>> columns(n), starts(n);
-  ClassifierBuffers buffers;
-  std::array<FeatureKey, kMaxKeysPerUnit> keys;
-  volatile float sink = 0;
+  volatile std::size_t sink = 0;
   double t = cpu_seconds();
-  const auto lap = [&](int stage) {
-    const double now = cpu_seconds();
-    pass.seconds[stage] += now - t;
-    t = now;
-  };
-  for (std::size_t l = 0; l < n; ++l) normalised[l] = normalise(lines[l]);
-  lap(0);
-  for (std::size_t l = 0; l < n; ++l) text_units(normalised[l].text, units[l]);
-  lap(1);
-  for (std::size_t l = 0; l < n; ++l) names[l] = match_names(units[l], model.name_dictionary);
-  lap(2);
-  for (std::size_t l = 0; l < n; ++l) {
-    starts[l].push_back(0);
-    for (std::size_t i = 0; i < units[l].size(); ++i) {
-      const std::size_t k = unit_keys(units[l], names[l].marks, i, keys);
-      feature_columns(std::span<const FeatureKey>(keys.data(), k), model, columns[l]);
-      starts[l].push_back(static_cast<std::uint32_t>(columns[l].size()));
-    }
-  }
-  lap(3);
-  const auto unit_columns = [&](std::size_t l, std::size_t i) {
-    return std::span<const std::uint32_t>(columns[l]).subspan(starts[l][i],
-                                                               starts[l][i + 1] - starts[l][i]);
-  };
-  for (std::size_t l = 0; l < n; ++l) {
-    for (std::size_t i = 0; i < units[l].size(); ++i) {
-      const TextUnit& u = units[l][i];
-      if (!classified(u)) continue;
-      sink = sink + classify(model, model.single_char_table, u.first, u.type, unit_columns(l, i),
-                             buffers)
-                        .score;
-    }
-  }
-  lap(4);
-  for (std::size_t l = 0; l < n; ++l) {
-    for (std::size_t i = 0; i < units[l].size(); ++i) {
-      const std::size_t k = unit_keys(units[l], names[l].marks, i, keys);
-      sink = sink + boundary_probability(model, std::span<const FeatureKey>(keys.data(), k),
-                                         unit_columns(l, i));
-    }
-  }
-  lap(5);
   for (const std::string& line : lines) {
-    const PredictionOutput out = predict(model, model.single_char_table, 0.5f, line);
-    sink = sink + static_cast<float>(out.kana.size());
+    sink = sink + predict(model, model.single_char_table, 0.5f, line).kana.size();
   }
-  lap(6);
+  pass.predict_seconds = cpu_seconds() - t;
+  t = cpu_seconds();
+  attach_stage_clock(&pass.clock);
+  for (const std::string& line : lines) {
+    sink = sink + predict(model, model.single_char_table, 0.5f, line).kana.size();
+  }
+  attach_stage_clock(nullptr);
+  pass.timed_seconds = cpu_seconds() - t;
   return pass;
 }
 
@@ -170,18 +106,28 @@ int main(int argc, char** argv) {
               "\"chars\": %zu, \"peak_rss_after_load_mb\": %.1f",
               argv[1], kernels::variant(), load_seconds, lines.size(), chars,
               peak_rss_bytes() / 1048576.0);
+  // Best of the passes: the fastest plain pass, and the fastest timed pass with its ticks.
   Pass best;
   for (int r = 0; r < repeat; ++r) {
     const Pass p = time_stages(*model, lines);
-    for (int s = 0; s < kStageCount; ++s) {
-      if (r == 0 || p.seconds[s] < best.seconds[s]) best.seconds[s] = p.seconds[s];
+    if (r == 0 || p.predict_seconds < best.predict_seconds) best.predict_seconds = p.predict_seconds;
+    if (r == 0 || p.timed_seconds < best.timed_seconds) {
+      best.timed_seconds = p.timed_seconds;
+      best.clock = p.clock;
     }
   }
+  double ticks = 0;
+  for (const std::uint64_t t : best.clock.ticks) ticks += static_cast<double>(t);
   std::printf(", \"stage_us_per_char\": {");
-  for (int s = 0; s < kStageCount; ++s) {
-    std::printf("%s\"%s\": %.4f", s ? ", " : "", kStages[s], 1e6 * best.seconds[s] / chars);
+  for (std::size_t s = 0; s < kStageNames.size(); ++s) {
+    const double share = ticks > 0 ? static_cast<double>(best.clock.ticks[s]) / ticks : 0.0;
+    std::printf("%s\"%s\": %.4f", s ? ", " : "", kStageNames[s],
+                1e6 * share * best.timed_seconds / chars);
   }
-  std::printf("}, \"predict_chars_per_s\": %.0f", chars / best.seconds[kStageCount - 1]);
+  std::printf("}, \"timed_us_per_char\": %.4f, \"predict_us_per_char\": %.4f, "
+              "\"predict_chars_per_s\": %.0f",
+              1e6 * best.timed_seconds / chars, 1e6 * best.predict_seconds / chars,
+              chars / best.predict_seconds);
 
   if (!line_mb.empty()) {
     std::string joined;

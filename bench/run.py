@@ -163,9 +163,6 @@ def bench_reading(args, env, models, ja_file: Path, rows: report.Rows,
     return kana_file
 
 
-STAGES = ("normalise", "units", "names", "features", "classifier", "boundary")
-
-
 def bench_stages(args, models, reading_file: Path, rows: report.Rows, results: dict) -> None:
     """Stage times of the C++ prediction per model; long-line memory on the widest one."""
     for w, (spec, label) in sorted(models.items()):
@@ -182,10 +179,10 @@ def bench_stages(args, models, reading_file: Path, rows: report.Rows, results: d
         r = json.loads(run.stdout)
         results[f"stages_{w}"] = r
         us = r["stage_us_per_char"]
-        rest = us["predict"] - sum(us[s] for s in STAGES)
+        clock = r["timed_us_per_char"] - r["predict_us_per_char"]
         rows.add(f"C++ predict chars/s: w={w}", f"{r['predict_chars_per_s']:,.0f}",
-                 note="µs per char: " + ", ".join(f"{s} {us[s]:.2f}" for s in STAGES)
-                      + f", walk + brackets + result {rest:.2f}; kernels {r['kernels']}")
+                 note="µs per char: " + ", ".join(f"{s} {t:.2f}" for s, t in us.items())
+                      + f" (the stage clock added {clock:.2f}); kernels {r['kernels']}")
         for line in r.get("long_lines", []):
             rows.add(f"peak bytes per input byte: {line['bytes'] / 2**20:.0f} MB line, w={w}",
                      f"{line['peak_growth_bytes_per_input_byte']:.0f}",

@@ -6,6 +6,7 @@
 
 #include "common/utf8.h"
 #include "core/brackets_merge.h"
+#include "core/stage_clock.h"
 
 namespace kotori::core {
 namespace {
@@ -36,18 +37,47 @@ struct Group {
   std::uint32_t closing_end = 0;
 };
 
+struct Task {
+  std::uint32_t begin = 0;
+  std::uint32_t end = 0;
+  std::uint32_t level = 0;
+};
+
+// The working buffers of a prediction, kept by each thread between predictions so that
+// reading a text allocates little beyond what it returns. A long text leaves them large; they
+// are given back once they hold more than kKeptUnits units' worth.
+struct Workspace {
+  static constexpr std::size_t kKeptUnits = std::size_t{1} << 16;
+
+  PipelineScratch scratch;
+  std::vector<std::uint32_t> match, open;
+  std::vector<Task> tasks;
+  std::vector<Group> groups;
+  std::string main, context, reduced, rewritten;
+  std::vector<std::uint32_t> main_to_text, main_to_context, reduced_to_main, context_map,
+      reduced_to_context;
+
+  bool oversized() const {
+    return scratch.units.capacity() > kKeptUnits || scratch.context_units.capacity() > kKeptUnits ||
+           match.capacity() > 4 * kKeptUnits || main.capacity() > 4 * kKeptUnits ||
+           context.capacity() > 4 * kKeptUnits || reduced.capacity() > 4 * kKeptUnits ||
+           rewritten.capacity() > 4 * kKeptUnits;
+  }
+};
+
 // Reads the bracket levels of one text. Level 0 is the whole text; every accepted group is a
 // level of its own, read from its inner text with fresh state. A level's reading leaves room
 // for the readings of its groups, and all readings are joined once at the end.
 class LevelReader {
  public:
-  LevelReader(const PredictorRef& predictor, std::string_view text)
-      : p_(predictor), text_(text) {}
+  LevelReader(const PredictorRef& predictor, std::string_view text, Workspace& w)
+      : p_(predictor), text_(text), w_(w), match_(w.match) {}
 
   CorePrediction run() {
     find_matches();
     levels_.emplace_back();
-    std::vector<Task> tasks{{0, static_cast<std::uint32_t>(text_.size()), 0}};
+    std::vector<Task>& tasks = w_.tasks;
+    tasks.assign(1, {0, static_cast<std::uint32_t>(text_.size()), 0});
     while (!tasks.empty()) {
       const Task task = tasks.back();
       tasks.pop_back();
@@ -57,16 +87,12 @@ class LevelReader {
   }
 
  private:
-  struct Task {
-    std::uint32_t begin = 0;
-    std::uint32_t end = 0;
-    std::uint32_t level = 0;
-  };
-
   // For every group opener, the offset of the bracket at which the depth counted from it
   // returns to zero (any of the three closers), or kNoMatch. One pass with a stack.
   void find_matches() {
-    std::vector<std::uint32_t> open;
+    match_.clear();
+    std::vector<std::uint32_t>& open = w_.open;
+    open.clear();
     for (std::size_t pos = 0; pos < text_.size();) {
       const auto at = static_cast<std::uint32_t>(pos);
       const char32_t c = utf8::decode(text_, pos);
@@ -100,22 +126,25 @@ class LevelReader {
   void read_level(const Task& task, std::vector<Task>& tasks);
   Reading read_segment(std::string_view main, std::span<const std::uint32_t> main_to_text,
                        std::string_view context, std::span<const std::uint32_t> main_to_context);
-  CorePrediction assemble() const;
+  CorePrediction assemble();
 
   const PredictorRef& p_;
   std::string_view text_;
-  std::vector<std::uint32_t> match_;  // per byte; empty when the text has no group opener
+  Workspace& w_;
+  std::vector<std::uint32_t>& match_;  // per byte; empty when the text has no group opener
   std::vector<Reading> levels_;
-  PipelineScratch scratch_;
-  std::vector<Group> groups_;
 };
 
 void LevelReader::read_level(const Task& task, std::vector<Task>& tasks) {
-  scan_groups(task.begin, task.end, groups_);
-  std::string main;
-  std::vector<std::uint32_t> main_to_text;
-  std::string context;
-  std::vector<std::uint32_t> main_to_context;
+  scan_groups(task.begin, task.end, w_.groups);
+  std::string& main = w_.main;
+  std::vector<std::uint32_t>& main_to_text = w_.main_to_text;
+  std::string& context = w_.context;
+  std::vector<std::uint32_t>& main_to_context = w_.main_to_context;
+  main.clear();
+  main_to_text.clear();
+  context.clear();
+  main_to_context.clear();
   std::size_t from = task.begin;
   const auto keep = [&](std::size_t to) {
     for (std::size_t b = from; b < to; ++b) {
@@ -126,7 +155,7 @@ void LevelReader::read_level(const Task& task, std::vector<Task>& tasks) {
     context.append(text_, from, to - from);
   };
   Splices groups;
-  for (const Group& g : groups_) {
+  for (const Group& g : w_.groups) {
     keep(g.opening);
     utf8::append(context, kGroupPlaceholder);
     from = g.closing_end;
@@ -157,8 +186,10 @@ Reading LevelReader::read_segment(std::string_view main,
                                   std::string_view context,
                                   std::span<const std::uint32_t> main_to_context) {
   Splices singles;
-  std::string reduced;
-  std::vector<std::uint32_t> reduced_to_main;
+  std::string& reduced = w_.reduced;
+  std::vector<std::uint32_t>& reduced_to_main = w_.reduced_to_main;
+  reduced.clear();
+  reduced_to_main.clear();
   for (std::size_t pos = 0; pos < main.size();) {
     const std::size_t at = pos;
     const Single kind = single_kind(utf8::decode(main, pos));
@@ -177,14 +208,16 @@ Reading LevelReader::read_segment(std::string_view main,
 
   const bool own_context = context.empty();
   if (own_context) context = main;
-  CorePrediction predicted;
+  Reading reading;
   if (singles.empty()) {
-    predicted = predict_units(p_, main, own_context ? std::string_view() : context,
-                              main_to_context, scratch_);
+    read_units(p_, main, own_context ? std::string_view() : context, main_to_context, w_.scratch,
+               reading);
   } else {
     // The context with every single bracket or quote as a placeholder.
-    std::string rewritten;
-    std::vector<std::uint32_t> context_map(context.size());
+    std::string& rewritten = w_.rewritten;
+    std::vector<std::uint32_t>& context_map = w_.context_map;
+    rewritten.clear();
+    context_map.assign(context.size(), 0);
     for (std::size_t pos = 0; pos < context.size();) {
       const std::size_t at = pos;
       const Single kind = single_kind(utf8::decode(context, pos));
@@ -197,18 +230,15 @@ Reading LevelReader::read_segment(std::string_view main,
                      kind == Single::Opening ? kOpeningPlaceholder : kClosingPlaceholder);
       }
     }
-    std::vector<std::uint32_t> reduced_to_context(reduced.size());
+    std::vector<std::uint32_t>& reduced_to_context = w_.reduced_to_context;
+    reduced_to_context.resize(reduced.size());
     for (std::size_t r = 0; r < reduced.size(); ++r) {
       const std::uint32_t m = reduced_to_main[r];
       reduced_to_context[r] = context_map[own_context ? m : main_to_context[m]];
     }
-    predicted = predict_units(p_, reduced, rewritten, reduced_to_context, scratch_);
+    read_units(p_, reduced, rewritten, reduced_to_context, w_.scratch, reading);
   }
 
-  Reading reading;
-  reading.kana = std::move(predicted.kana);
-  reading.confidence = std::move(predicted.confidence);
-  reading.kana_to_source = std::move(predicted.kana_to_source);
   for (std::uint32_t& v : reading.kana_to_source) {
     std::uint32_t m = v;
     if (!singles.empty()) m = v < reduced_to_main.size() ? reduced_to_main[v] : kNoMatch;
@@ -218,10 +248,20 @@ Reading LevelReader::read_segment(std::string_view main,
   return merge_splices(reading, singles, text_);
 }
 
-// Joins the level readings, each group's reading inside its brackets, without recursion.
-CorePrediction LevelReader::assemble() const {
+// Joins the level readings, each group's reading inside its brackets, without recursion. A
+// text without groups takes its one reading as it is.
+CorePrediction LevelReader::assemble() {
   CorePrediction out;
   out.source = std::string(text_);
+  if (levels_.size() == 1) {
+    out.kana = std::move(levels_[0].kana);
+    out.confidence = std::move(levels_[0].confidence);
+    out.kana_to_source = std::move(levels_[0].kana_to_source);
+    levels_.clear();
+    const StageScope stage(Stage::Result);
+    out.derive_source_to_kana();
+    return out;
+  }
   struct Frame {
     std::uint32_t level;
     std::size_t pos;
@@ -247,6 +287,8 @@ CorePrediction LevelReader::assemble() const {
       stack.pop_back();
     }
   }
+  levels_.clear();
+  const StageScope stage(Stage::Result);
   out.derive_source_to_kana();
   return out;
 }
@@ -254,7 +296,11 @@ CorePrediction LevelReader::assemble() const {
 }  // namespace
 
 CorePrediction predict_text(const PredictorRef& predictor, std::string_view text) {
-  return LevelReader(predictor, text).run();
+  const StageScope stage(Stage::Brackets);
+  thread_local Workspace workspace;
+  CorePrediction out = LevelReader(predictor, text, workspace).run();
+  if (workspace.oversized()) workspace = Workspace();
+  return out;
 }
 
 }  // namespace kotori::core

@@ -17,7 +17,8 @@ inline constexpr char32_t kGroupPlaceholder = 0xE002;    // a whole bracket grou
 // own and written back with its brackets; every other bracket or quote character is kept as
 // it is. Groups may nest to any depth: they are read one level after another, never by
 // recursion on the call stack, and the reading is assembled once at the end, so the work is
-// linear in the text whatever its nesting. The result's source is `text`.
+// linear in the text whatever its nesting. The result's source is `text`. The working
+// buffers are the calling thread's, kept between calls.
 CorePrediction predict_text(const PredictorRef& predictor, std::string_view text);
 
 }  // namespace kotori::core

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/classifier_kernels.h"
+#include "core/stage_clock.h"
 
 namespace kotori::core {
 namespace {
@@ -139,12 +140,26 @@ void for_each_labelled(const Model& model, const std::vector<std::string>& readi
   }
 }
 
-// Best class whose label is one of `readings`, from scores of every class; the first of equal
-// scores. Returns false when no label qualifies.
-bool restricted_choice_ranked(const Model& model, std::span<const float> scores,
-                              const std::vector<std::string>& readings, Classification& out) {
+// Calls `visit(k)` for every class k whose label is one of the entry's readings: the list
+// bound to the entry when the dictionary is bound to this model's labels, else found in the
+// ranking (a class may then be visited more than once).
+template <class Visit>
+void for_each_candidate(const Model& model, const SingleCharDictionary& dictionary,
+                        const SingleCharEntry& entry, Visit&& visit) {
+  if (dictionary.bound_to(model.class_ranking.labels_fingerprint)) {
+    for (const std::uint32_t k : dictionary.classes(entry)) visit(k);
+  } else {
+    for_each_labelled(model, entry.readings, visit);
+  }
+}
+
+// Best class whose label is one of the entry's readings, from scores of every class; the
+// first of equal scores. Returns false when no label qualifies.
+bool restricted_choice_ranked(const Model& model, const SingleCharDictionary& dictionary,
+                              const SingleCharEntry& entry, std::span<const float> scores,
+                              Classification& out) {
   bool found = false;
-  for_each_labelled(model, readings, [&](std::uint32_t k) {
+  for_each_candidate(model, dictionary, entry, [&](std::uint32_t k) {
     if (beats(k, scores[k], found ? &out : nullptr, true)) {
       out = {k, scores[k]};
       found = true;
@@ -155,10 +170,10 @@ bool restricted_choice_ranked(const Model& model, std::span<const float> scores,
 
 // --- only a restricted unit's candidate classes ----------------------------------------------
 
-// Lists in b.voted (and marks) the classes whose label is one of `readings`.
-void mark_candidates(const Model& model, ClassifierBuffers& b,
-                     const std::vector<std::string>& readings) {
-  for_each_labelled(model, readings, [&](std::uint32_t k) {
+// Lists in b.voted (and marks) the classes whose label is one of the entry's readings.
+void mark_candidates(const Model& model, const SingleCharDictionary& dictionary,
+                     const SingleCharEntry& entry, ClassifierBuffers& b) {
+  for_each_candidate(model, dictionary, entry, [&](std::uint32_t k) {
     if (!b.marked[k]) {
       b.marked[k] = 1;
       b.voted.push_back(k);
@@ -234,20 +249,23 @@ Classification classify(const Model& model, const SingleCharDictionary& dictiona
                        model.dense_columns.covers(static_cast<std::uint32_t>(n));
   const std::size_t padded = indexed ? model.dense_columns.stride : n;
   if (!buffers.fits(n, padded)) buffers.size_for(n, padded);
-  const std::vector<std::string>* readings = nullptr;
+  const SingleCharEntry* entry = nullptr;
   if ((type == CharType::Kanji || type == CharType::Digit) && !dictionary.empty()) {
-    readings = dictionary.lookup(c);
+    entry = dictionary.find(c);
   }
+  const StageScope stage(entry ? Stage::ClassifierRestricted : Stage::ClassifierOpen);
 
   if (!indexed) {
     score_all(model, buffers, columns);
     Classification chosen;
-    if (readings && restricted_choice_all(model, buffers.scores, *readings, chosen)) return chosen;
+    if (entry && restricted_choice_all(model, buffers.scores, entry->readings, chosen)) {
+      return chosen;
+    }
     return open_choice_all(std::span<const float>(buffers.scores).first(n));
   }
 
-  if (readings && model.class_ranking.rows_ascending) {
-    mark_candidates(model, buffers, *readings);
+  if (entry && model.class_ranking.rows_ascending) {
+    mark_candidates(model, dictionary, *entry, buffers);
     if (!buffers.voted.empty()) {
       score_candidates(model, buffers, columns);
       const Classification chosen = candidate_choice(buffers);
@@ -258,7 +276,7 @@ Classification classify(const Model& model, const SingleCharDictionary& dictiona
 
   const Classification best = score_every_class(model, buffers, columns);
   Classification chosen;
-  if (readings && restricted_choice_ranked(model, buffers.scores, *readings, chosen)) {
+  if (entry && restricted_choice_ranked(model, dictionary, *entry, buffers.scores, chosen)) {
     return chosen;
   }
   return best;

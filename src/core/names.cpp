@@ -15,9 +15,16 @@ bool matches_at(const NameEntry& entry, std::span<const TextUnit> units, std::si
 
 NameMatches match_names(std::span<const TextUnit> units, const NameDictionary& dictionary) {
   NameMatches out;
+  match_names(units, dictionary, out);
+  return out;
+}
+
+void match_names(std::span<const TextUnit> units, const NameDictionary& dictionary,
+                 NameMatches& out, bool with_readings) {
   out.marks.assign(units.size(), kNameNone);
-  out.readings.resize(units.size());
-  if (dictionary.empty()) return out;
+  out.readings.clear();
+  if (with_readings) out.readings.resize(units.size());
+  if (dictionary.empty()) return;
   std::size_t p = 0;
   while (p < units.size()) {
     const NameEntry* found = nullptr;
@@ -34,12 +41,11 @@ NameMatches match_names(std::span<const TextUnit> units, const NameDictionary& d
     const std::size_t n = found->units.size();
     out.marks[p] = kNameStart;
     for (std::size_t j = 1; j < n; ++j) out.marks[p + j] = kNameInner;
-    if (found->readings && found->readings->size() == n) {
+    if (with_readings && found->readings && found->readings->size() == n) {
       for (std::size_t j = 0; j < n; ++j) out.readings[p + j] = (*found->readings)[j];
     }
     p += n;
   }
-  return out;
 }
 
 }  // namespace kotori::core

@@ -23,5 +23,9 @@ struct NameMatches {
 
 // Greedy scan, left to right, longest name first; matches never overlap.
 NameMatches match_names(std::span<const TextUnit> units, const NameDictionary& dictionary);
+// The same into `out`, whose buffers are reused; without `with_readings`, out.readings is
+// left empty.
+void match_names(std::span<const TextUnit> units, const NameDictionary& dictionary,
+                 NameMatches& out, bool with_readings = true);
 
 }  // namespace kotori::core

@@ -1,6 +1,7 @@
 #pragma once
 // The reading of one bracket-free text, unit by unit: copies, rules, classifier labels and
 // word separators, with a confidence and a source byte offset for every byte of the reading.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/brackets_merge.h"
 #include "core/classifier.h"
 #include "core/features.h"
 #include "core/model/model.h"
@@ -26,7 +28,7 @@ struct PredictorRef {
   float numeric_threshold = 0.0f;
 };
 
-// Working buffers of the pipeline, sized once and reused for every text of one prediction.
+// Working buffers of the pipeline, sized once and reused for every text read with them.
 struct PipelineScratch {
   std::vector<TextUnit> units;
   std::vector<TextUnit> context_units;
@@ -36,6 +38,12 @@ struct PipelineScratch {
   ClassifierBuffers classifier;
   std::string reading;           // the reading being chosen for one unit
   std::string previous_kanji;    // the last kanji reading, for 々
+  // The classes chosen for the units asked about lately, by unit index modulo the size.
+  struct ClassMemo {
+    std::size_t unit = SIZE_MAX;
+    Classification chosen;
+  };
+  std::array<ClassMemo, 128> classes;
 };
 
 // The reading of `text`. Features come from `context` when it is given: the text with
@@ -49,6 +57,12 @@ CorePrediction predict_units(const PredictorRef& predictor, std::string_view tex
                              std::string_view context,
                              std::span<const std::uint32_t> text_to_context,
                              PipelineScratch& scratch);
+
+// The same without the source and its source-to-kana lists: the reading written into `out`
+// (replacing what it held), with offsets into `text`.
+void read_units(const PredictorRef& predictor, std::string_view text, std::string_view context,
+                std::span<const std::uint32_t> text_to_context, PipelineScratch& scratch,
+                Reading& out);
 
 // The same with features built on the text itself.
 CorePrediction predict_units(const PredictorRef& predictor, std::string_view text);

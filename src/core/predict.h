@@ -10,7 +10,8 @@ namespace kotori::core {
 
 // Normalises `text`, reads it (brackets and quotes included), moves the reading back onto
 // `text` when normalisation changed it, and returns the seven values of the result in
-// character indices. Never fails; allocates per call only.
+// character indices. Never fails. Working buffers are kept by the calling thread between
+// calls (see predict_text); the model and dictionary are only read, so threads may share them.
 PredictionOutput predict(const Model& model, const SingleCharDictionary& dictionary,
                          float numeric_threshold, std::string_view text);
 

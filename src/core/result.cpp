@@ -112,6 +112,7 @@ void join_segments(std::string& out, std::string_view segment) {
 
 std::string segmented_kana(const CorePrediction& p, const CharIndex& src, const CharIndex& kana) {
   std::string out;
+  out.reserve(p.kana.size() + kana.count());  // a "/" at most before every character
   std::string current;
   for (std::size_t i = 0; i < src.count(); ++i) {
     const auto list = p.source_to_kana.of(src.starts[i]);
@@ -140,6 +141,7 @@ std::string segmented_source(const CorePrediction& p, const CharIndex& src,
                              const CharIndex& kana) {
   const std::string_view source = p.source;
   std::string out;
+  out.reserve(source.size() + src.count());
   std::size_t cut = 0;
   for (std::size_t ki = 0; ki < kana.count(); ++ki) {
     const std::size_t k = kana.starts[ki];

@@ -1,5 +1,7 @@
 #include "core/unit_feature_cache.h"
 
+#include "core/stage_clock.h"
+
 namespace kotori::core {
 
 void UnitFeatureCache::point_at(std::span<const TextUnit> units,
@@ -16,6 +18,7 @@ void UnitFeatureCache::point_at(std::span<const TextUnit> units,
 UnitFeatureCache::Unit UnitFeatureCache::unit(const Model& model, std::size_t i) {
   Slot& s = slots_[i % slots_.size()];
   if (s.unit != i) {
+    const StageScope stage(Stage::Features);
     s.unit = i;
     const std::size_t at = own_ ? i : i < index_.size() ? index_[i] : kNone;
     s.n_keys = at == kNone ? 0 : unit_keys(units_, marks_, at, s.keys);

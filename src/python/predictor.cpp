@@ -50,6 +50,7 @@ PyObject* construct(PyTypeObject* type, const char* model_path, const char* sing
       return nullptr;
     }
     data->single_char_dict = std::move(*dict);
+    data->model.bind_candidates(data->single_char_dict);
   } else {
     data->single_char_dict = std::move(data->model.single_char_table);
   }

@@ -175,6 +175,17 @@ ClassRanking rank_classes(const Model& model) {
     return c < 0 || (c == 0 && a < b);
   });
   r.rows_ascending = rows_ascending(model);
+  // FNV-1a over n and the labels, each with its length.
+  std::uint64_t h = 0xcbf29ce484222325u;
+  const auto mix = [&](std::uint64_t v) {
+    for (int b = 0; b < 8; ++b, v >>= 8) h = (h ^ (v & 0xFF)) * 0x100000001b3u;
+  };
+  mix(r.n);
+  for (std::uint32_t k = 0; k < labelled; ++k) {
+    mix(model.labels[k].size());
+    for (const char c : model.labels[k]) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+  }
+  r.labels_fingerprint = h == 0 ? 1 : h;
   return r;
 }
 
@@ -338,6 +349,29 @@ void Model::build_indexes() {
   feature_hash.build(features);
   class_ranking = rank_classes(*this);
   dense_columns = spread_long_columns(*this);
+  bind_candidates(single_char_table);
+}
+
+void Model::bind_candidates(SingleCharDictionary& dictionary) const {
+  const auto label_before = [&](std::uint32_t k, std::string_view r) {
+    return std::string_view(labels[k]) < r;
+  };
+  const std::vector<std::uint32_t>& by_label = class_ranking.by_label;
+  dictionary.bind_classes(class_ranking.labels_fingerprint,
+                          [&](const std::vector<std::string>& readings) {
+                            std::vector<std::uint32_t> classes;
+                            for (const std::string& r : readings) {
+                              auto it = std::lower_bound(by_label.begin(), by_label.end(), r,
+                                                         label_before);
+                              for (; it != by_label.end() && labels[*it] == r; ++it) {
+                                classes.push_back(*it);
+                              }
+                            }
+                            std::sort(classes.begin(), classes.end());
+                            classes.erase(std::unique(classes.begin(), classes.end()),
+                                          classes.end());
+                            return classes;
+                          });
 }
 
 void Model::clear_indexes() {

@@ -73,6 +73,9 @@ struct ClassRanking {
   // Every column's rows strictly ascending, so that one class's weight in a column can be
   // found by binary search (true of every model the training tool writes).
   bool rows_ascending = false;
+  // Identifies n and the labels of the classes below it (never 0), so that a single-character
+  // dictionary bound to these labels can be told from one bound to others.
+  std::uint64_t labels_fingerprint = 0;
   bool covers(std::uint32_t classes) const { return n != 0 && n == classes; }
 };
 
@@ -118,6 +121,11 @@ struct Model {
   ClassRanking class_ranking;
   DenseColumns dense_columns;
   void build_indexes();
+  // Lists in every entry of `dictionary` the classes whose label is one of the entry's
+  // readings, so that the classifier finds a restricted unit's candidates without searching
+  // the labels. build_indexes binds the model's own table; a dictionary read beside the model
+  // is bound with this. Needs the indexes.
+  void bind_candidates(SingleCharDictionary& dictionary) const;
   // Drops the lookup aids: searches are plain and the classifier scores class by class, as
   // the tables alone define it. The reference that the aids are checked against.
   void clear_indexes();

@@ -53,9 +53,11 @@ NameDictionary NameDictionary::build(std::span<const NameRecord> records) {
     }
     for (const NameEntry& e : entries) {
       if (e.units.size() < 2) break;
-      group.second_first.push_back(e.units[1].first);
+      group.by_second.push_back(
+          {e.units[1].first, static_cast<std::uint32_t>(group.by_second.size())});
     }
-    group.singles_from = static_cast<std::uint32_t>(group.second_first.size());
+    group.singles_from = static_cast<std::uint32_t>(group.by_second.size());
+    std::sort(group.by_second.begin(), group.by_second.end());
   }
   return dictionary;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Names by first character, longest first, built from the model's name records.
+#include <algorithm>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -62,12 +63,20 @@ class NameDictionary {
   std::size_t key_count() const { return by_first_.size(); }
 
  private:
-  // The entries under one first character, with the first character of every entry's second
-  // unit in a flat list beside them, so that a scan compares one number per entry and reads
-  // only the entries that pass. One-unit entries come last (the list is longest first).
+  // The entries under one first character, and beside them the entries of two or more units
+  // keyed by their second unit's first character, sorted by that character and then by entry,
+  // so that a scan finds by binary search the few entries that can match and reads only those,
+  // in list order. One-unit entries come last (the list is longest first).
   struct Group {
+    struct Second {
+      char32_t first = 0;     // entries[entry].units[1].first
+      std::uint32_t entry = 0;
+      bool operator<(const Second& o) const {
+        return first != o.first ? first < o.first : entry < o.entry;
+      }
+    };
     std::vector<NameEntry> entries;
-    std::vector<char32_t> second_first;  // entries[k].units[1].first, for k < singles_from
+    std::vector<Second> by_second;
     std::uint32_t singles_from = 0;
   };
   std::unordered_map<char32_t, Group> by_first_;
@@ -81,8 +90,9 @@ bool NameDictionary::visit_candidates(const TextUnit& first, const TextUnit* sec
   const Group& g = it->second;
   if (second != nullptr) {
     const char32_t next = second->first;
-    for (std::uint32_t k = 0; k < g.singles_from; ++k) {
-      if (g.second_first[k] == next && visit(g.entries[k])) return true;
+    auto at = std::lower_bound(g.by_second.begin(), g.by_second.end(), Group::Second{next, 0});
+    for (; at != g.by_second.end() && at->first == next; ++at) {
+      if (visit(g.entries[at->entry])) return true;
     }
   }
   for (std::size_t k = g.singles_from; k < g.entries.size(); ++k) {

@@ -110,12 +110,17 @@ SingleCharDictionary::SingleCharDictionary(std::vector<SingleCharEntry> entries)
   }
 }
 
-const std::vector<std::string>* SingleCharDictionary::lookup(char32_t c) const {
+const SingleCharEntry* SingleCharDictionary::find(char32_t c) const {
   const auto it = std::lower_bound(
       entries_.begin(), entries_.end(), c,
       [](const SingleCharEntry& e, char32_t value) { return e.character < value; });
   if (it == entries_.end() || it->character != c) return nullptr;
-  return &it->readings;
+  return &*it;
+}
+
+const std::vector<std::string>* SingleCharDictionary::lookup(char32_t c) const {
+  const SingleCharEntry* e = find(c);
+  return e ? &e->readings : nullptr;
 }
 
 SingleCharDictionary parse_single_char_text(std::string_view text) {

@@ -146,7 +146,9 @@ TEST(Classify, BuffersAreResizedToTheModel) {
 }
 
 // Random small models full of ties, NaN and repeated labels: scoring only the voted classes
-// chooses what scoring every class chooses, with buffers reused across units.
+// chooses what scoring every class chooses, with buffers reused across units, whether the
+// dictionary's candidate classes are searched, bound to the model, or bound to other labels
+// (which must not be trusted).
 TEST(Classify, VotedClassesChooseLikeEveryClass) {
   std::mt19937 rng(7);
   const std::vector<std::string> pool = {"ア", "イ", "ウ", "---", "_", ""};
@@ -185,6 +187,14 @@ TEST(Classify, VotedClassesChooseLikeEveryClass) {
     if (ascending) ASSERT_TRUE(indexed.class_ranking.rows_ascending);
     const SingleCharDictionary d = dictionary({{U'山', {pool[rng() % pool.size()],
                                                         pool[rng() % pool.size()]}}});
+    SingleCharDictionary bound = d;
+    indexed.bind_candidates(bound);
+    std::vector<std::string> other_labels = labels;
+    std::shuffle(other_labels.begin(), other_labels.end(), rng);
+    SingleCharDictionary bound_elsewhere = d;
+    indexed_copy(make_model(other_labels, std::vector<float>(other_labels.size(), 1.0f),
+                            std::vector<float>(other_labels.size(), 0.0f), columns))
+        .bind_candidates(bound_elsewhere);
     ClassifierBuffers shared;
     for (int unit = 0; unit < 4; ++unit) {
       std::vector<std::uint32_t> cols;
@@ -192,9 +202,13 @@ TEST(Classify, VotedClassesChooseLikeEveryClass) {
       const CharType type = rng() % 2 ? CharType::Kanji : CharType::Hiragana;
       ClassifierBuffers fresh(plain);
       const Classification a = classify(plain, d, U'山', type, cols, fresh);
-      const Classification b = classify(indexed, d, U'山', type, cols, shared);
-      ASSERT_TRUE(same(a, b)) << "round " << round << " unit " << unit << ": " << a.class_index
-                              << " " << a.score << " vs " << b.class_index << " " << b.score;
+      const SingleCharDictionary* dictionaries[] = {&d, &bound, &bound_elsewhere};
+      for (int k = 0; k < 3; ++k) {
+        const Classification b = classify(indexed, *dictionaries[k], U'山', type, cols, shared);
+        ASSERT_TRUE(same(a, b)) << "round " << round << " unit " << unit << " dictionary " << k
+                                << ": " << a.class_index << " " << a.score << " vs "
+                                << b.class_index << " " << b.score;
+      }
     }
   }
 }

@@ -1,0 +1,103 @@
+#pragma once
+// The walk over the units of one text (see predict_units), shared by its stages: the reading
+// being written, the state one unit leaves for the next, and the classifier and feature
+// lookups of a unit. Each stage is a member defined in the file of its kind:
+//   pipeline.cpp          the walk itself, pass-through units (symbols, Latin, katakana),
+//                         boundaries and the trailing blanks;
+//   pipeline_numbers.cpp  the day and counter rules at Arabic digits, the numeral rule;
+//   pipeline_labels.cpp   the classifier's label turned into the reading.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/brackets_merge.h"
+#include "core/classifier.h"
+#include "core/pipeline.h"
+#include "core/result.h"
+#include "core/stage_clock.h"
+#include "core/text_units.h"
+
+namespace kotori::core {
+
+inline constexpr float kCertain = 1.0f;
+
+class UnitWalk {
+ public:
+  UnitWalk(const PredictorRef& p, std::string_view text, PipelineScratch& s, Reading& out)
+      : p_(p), text_(text), s_(s), units_(s.units), out_(out) {}
+
+  void run();
+
+ private:
+  // --- the walk (pipeline.cpp) ------------------------------------------------------------
+  void step(std::size_t i);
+  void pass_through(std::size_t i);
+  void katakana(std::size_t i);
+  void separator_if_rule(std::size_t i, float confidence);
+  void remove_trailing_separators();
+
+  // --- numbers (pipeline_numbers.cpp) -------------------------------------------------------
+  // Day and counter rules at the first digit of a run; false when neither settles the run.
+  bool digit_rules(std::size_t i);
+  void finish_counter_rule(std::size_t c);
+  // The numeral rule for kanji numeral i whose label is `y` sure; false when the label reads
+  // the unit instead.
+  bool numeral_rule(std::size_t i, float y);
+
+  // --- labels (pipeline_labels.cpp) ---------------------------------------------------------
+  void classifier_path(std::size_t i);
+  void digit_label(std::size_t i, std::string_view label, float y);
+  void continuation(std::size_t i, float y);
+  void labelled(std::size_t i, std::string_view label, float y);
+
+  // --- emission -----------------------------------------------------------------------------
+  void emit(std::string_view reading, std::uint32_t offset, float confidence) {
+    out_.kana.append(reading);
+    out_.kana_to_source.insert(out_.kana_to_source.end(), reading.size(), offset);
+    out_.confidence.insert(out_.confidence.end(), reading.size(), confidence);
+  }
+  void emit_separator(std::uint32_t offset, float confidence) { emit(" ", offset, confidence); }
+  // Copies `chars` of unit i; the unit reads as itself.
+  void copy(std::size_t i, std::string_view chars, float confidence) {
+    emit(chars, units_[i].source_offset, confidence);
+    plain_reading_done();
+  }
+  // State after any reading that is neither a kanji reading nor a continuation.
+  void plain_reading_done() {
+    has_previous_kanji_ = false;
+    previous_was_kanji_ = false;
+    previous_has_small_ = false;
+    previous_end_ = out_.kana.size();
+  }
+
+  std::string_view unit_text(std::size_t i) const;
+  std::string_view first_char(std::size_t i) const;
+
+  // --- classifier ---------------------------------------------------------------------------
+  // Unit i's class; each unit is classified once however often the rules ask (they look back
+  // and ahead at most kNumeralRunReach + 1 units, fewer than the memo holds).
+  Classification classify_unit(std::size_t i);
+  std::string_view label_of(const Classification& c) const {
+    return c.class_index < p_.model.labels.size() ? std::string_view(p_.model.labels[c.class_index])
+                                                  : std::string_view();
+  }
+  std::string_view label_at(std::size_t i) { return label_of(classify_unit(i)); }
+  // Whether the next unit and its label make unit i part of a word reading (1日, 1つ).
+  bool next_is_counter_suffix(std::size_t i);
+
+  const PredictorRef& p_;
+  std::string_view text_;
+  PipelineScratch& s_;
+  const std::vector<TextUnit>& units_;
+  Reading& out_;
+
+  std::size_t consumed_ = 0;
+  bool has_previous_kanji_ = false;  // s_.previous_kanji holds the reading
+  bool previous_was_kanji_ = false;
+  bool previous_has_small_ = false;
+  std::size_t previous_end_ = 0;  // kana length after the previous reading, before its blank
+};
+
+}  // namespace kotori::core
