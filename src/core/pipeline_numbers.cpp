@@ -67,12 +67,20 @@ bool UnitWalk::next_is_counter_suffix(std::size_t i) {
   return is_counter_suffix(unit_text(i + 1), label_at(i + 1));
 }
 
+bool UnitWalk::place_value_after_digit(std::size_t i) const {
+  return i > 0 && is_place_value_kanji(units_[i].first) && is_decimal_digit(units_[i - 1].first);
+}
+
 // A numeral whose label is unsure, or whose run the labels read as a number, takes the
-// numeral rule's digits: the labels choose between number and word, the rule the value.
+// numeral rule's digits: the labels choose between number and word, the rule the value. So
+// does a place value after a digit (5千万, 3百) that its label reads as a number.
 bool UnitWalk::numeral_rule(std::size_t i, float y) {
   const StageScope stage(Stage::NumeralRule);
-  const bool number = !(y >= p_.numeric_threshold) ||
-                      numeral_run_is_number(units_, i, [&](std::size_t k) { return label_at(k); });
+  const bool number =
+      units_[i].type == CharType::KanjiNumeral
+          ? !(y >= p_.numeric_threshold) ||
+                numeral_run_is_number(units_, i, [&](std::size_t k) { return label_at(k); })
+          : is_digit_text(label_at(i));
   if (!number || next_is_counter_suffix(i)) return false;
   const auto replacement = numeral_replacement(units_, i);
   if (replacement) emit(*replacement, units_[i].source_offset, y);
