@@ -31,17 +31,17 @@ std::string fold_surface(std::string_view surface) {
   return out;
 }
 
-NameDictionary NameDictionary::build(std::span<const NameRecord> records) {
+NameDictionary NameDictionary::build(std::vector<NameRecord> records) {
   NameDictionary dictionary;
   std::vector<TextUnit> units;
-  for (const NameRecord& record : records) {
+  for (NameRecord& record : records) {
     text_units(record.surface, units);
     if (units.empty()) continue;
     NameEntry& entry = dictionary.by_first_[units.front().first].entries.emplace_back();
     entry.units.reserve(units.size());
     for (const TextUnit& u : units) entry.units.push_back(NameUnit{u.first, u.second, u.reserved});
     if (record.readings && record.readings->size() == units.size()) {
-      entry.readings = record.readings;
+      entry.readings = std::move(record.readings);
     }
   }
   for (auto& [first, group] : dictionary.by_first_) {
@@ -95,7 +95,7 @@ std::expected<NameDictionary, ModelError> read_name_dictionary(Reader& reader) {
     }
     records.push_back(std::move(record));
   }
-  return NameDictionary::build(records);
+  return NameDictionary::build(std::move(records));
 }
 
 }  // namespace kotori::core

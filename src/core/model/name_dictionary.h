@@ -45,8 +45,9 @@ class NameDictionary {
   NameDictionary() = default;
 
   // Splits each surface into units and groups the entries by first character; each group
-  // is sorted stably by unit count, most units first. Empty surfaces are skipped.
-  static NameDictionary build(std::span<const NameRecord> records);
+  // is sorted stably by unit count, most units first. Empty surfaces are skipped. The
+  // records' readings move into the entries.
+  static NameDictionary build(std::vector<NameRecord> records);
 
   // The entries whose first unit starts with `c`, longest first; empty when none.
   std::span<const NameEntry> candidates(char32_t c) const;

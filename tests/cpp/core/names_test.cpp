@@ -11,7 +11,7 @@ namespace {
 using Readings = std::optional<std::vector<std::string>>;
 
 NameDictionary dictionary(std::vector<NameRecord> records) {
-  return NameDictionary::build(records);
+  return NameDictionary::build(std::move(records));
 }
 
 struct MarksCase {
