@@ -6,8 +6,9 @@ written anew. The dictionary margin is part of the weights already and is not ad
     python -m kotori_train.repack --model models/basic_data_7.kbm --out work/w7.kbm \\
         --annotated work/aozora_mecab.jsonl
 
-`--prune` drops small classifier weights first, and with `--keep-dictionary` that is all it
-does: a model over its size budget is brought under it without training it again.
+`--prune` drops small classifier weights first and `--trees N` keeps a tree boundary's first N
+trees; with `--keep-dictionary` that is all it does: a model over its size or time budget is
+brought under it without training it again.
 
 The training text gives the dictionary its corpus words and the names found in it; pass the
 same KWDLC folder and annotated file the model was trained with. `--lexicon-margin` replaces the
@@ -16,6 +17,7 @@ margin as well.
 from __future__ import annotations
 
 import argparse
+import dataclasses
 import json
 import logging
 import time
@@ -26,7 +28,7 @@ import numpy as np
 
 from . import kanjidic, labels, names
 from .build import MARK_KINDS, Config, _add_lexicon_margin, dictionary_words, select_dictionary
-from .kbm import CscWeights, KbmModel, LinearBoundary, write_kbm
+from .kbm import CscWeights, KbmModel, LinearBoundary, TreeBoundary, write_kbm
 from .kbm_reader import read_kbm
 from .text import normalise, text_units
 
@@ -74,8 +76,19 @@ def prune_weights(model: KbmModel, threshold: float) -> int:
     return int(len(keep) - keep.sum())
 
 
+def keep_trees(model: KbmModel, rounds: int) -> int:
+    """Keeps the first `rounds` trees of a tree boundary: what that many boosting rounds give
+    (the learning rate is constant), scored that much faster. Returns how many went."""
+    b = model.boundary
+    if not isinstance(b, TreeBoundary):
+        raise ValueError("the model's boundary is linear: it has no trees")
+    model.boundary = dataclasses.replace(b, trees=list(b.trees[:rounds]))
+    return max(0, len(b.trees) - rounds)
+
+
 def repack(cfg: Config, model_path: Path, out_path: Path, margin: float | None = None,
-           prune: float | None = None, keep_dictionary: bool = False) -> dict:
+           prune: float | None = None, keep_dictionary: bool = False,
+           trees: int | None = None) -> dict:
     t0 = time.time()
     labels.use_kanjidic(kanjidic.load(), kanjidic.load_name_readings())
     model = read_kbm(model_path)
@@ -83,6 +96,7 @@ def repack(cfg: Config, model_path: Path, out_path: Path, margin: float | None =
     if margin is not None:
         set_lexicon_margin(model, margin)
     pruned = prune_weights(model, prune) if prune else 0
+    trees_dropped = keep_trees(model, trees) if trees else 0
     if not keep_dictionary:
         runs = names.kanji_runs(SimpleNamespace(units=text_units(normalise(t)[0]))
                                 for t in _texts(cfg))
@@ -93,7 +107,8 @@ def repack(cfg: Config, model_path: Path, out_path: Path, margin: float | None =
                                             cfg.lexicon_confidence, doubtful)
     write_kbm(model, out_path)
     report = {"model": str(model_path), "entries before": before, "entries": len(model.names),
-              "weights pruned": pruned, "size_bytes": out_path.stat().st_size,
+              "weights pruned": pruned, "trees dropped": trees_dropped,
+              "size_bytes": out_path.stat().st_size,
               "seconds": round(time.time() - t0)}
     log.info("wrote %s: %d dictionary entries (%d before), %d bytes", out_path,
              len(model.names), before, report["size_bytes"])
@@ -116,6 +131,8 @@ def main(argv: list[str] | None = None) -> None:
                    help="a new dictionary margin (default: keep the model's)")
     p.add_argument("--prune", type=float, default=None,
                    help="drop classifier weights of smaller magnitude (to fit a size budget)")
+    p.add_argument("--trees", type=int, default=None,
+                   help="keep the first N trees of a tree boundary (N boosting rounds)")
     p.add_argument("--keep-dictionary", action="store_true",
                    help="keep the model's dictionary as it is instead of choosing it again")
     a = p.parse_args(argv)
@@ -123,7 +140,7 @@ def main(argv: list[str] | None = None) -> None:
     cfg = Config(kwdlc_dir=a.kwdlc, annotated=a.annotated, edict=not a.no_edict,
                  unidic=not a.no_unidic, places=a.places,
                  lexicon_confidence=a.lexicon_confidence)
-    report = repack(cfg, a.model, a.out, a.lexicon_margin, a.prune, a.keep_dictionary)
+    report = repack(cfg, a.model, a.out, a.lexicon_margin, a.prune, a.keep_dictionary, a.trees)
     print(json.dumps(report, ensure_ascii=False, indent=1))
 
 
