@@ -43,13 +43,10 @@ SMOKE = {
 #: (window, text) -> actual reading of a model that misses it.
 #: Window 4 cannot see 二 from 日, so it is not taught the day word and reads a number.
 KNOWN_MISSES: dict[tuple[int, str], str] = {(4, "二十日"): "20ニチ"}
-#: The models in models/ were trained before the labels followed the braille spacing and
-#: spelling rules: they join compounds, names, する and ください and write ネー (and ミヨウ).
-#: Models trained on the braille labels replace them; then these entries go.
-KNOWN_MISSES |= {(w, text): kana for w in WINDOWS for text, kana in {
-    "基礎代謝": "キソタイシャ", "アメリカ合衆国": "アメリカガッシューコク", "山田太郎さん": "ヤマダタローサン",
-    "散歩する": "サンポスル", "ご覧ください": "ゴランクダサイ", "お姉さん": "オネーサン"}.items()}
-KNOWN_MISSES |= {(5, "見よう"): "ミヨウ", (7, "見よう"): "ミヨウ"}
+#: A family name, a given name and an honorific are apart by the rules; the models set no blank
+#: between 山田 and 太郎 (the training text marks too few such names), window 7 none before さん.
+KNOWN_MISSES |= {(4, "山田太郎さん"): "ヤマダタロー サン", (5, "山田太郎さん"): "ヤマダタロー サン",
+                 (7, "山田太郎さん"): "ヤマダタローサン"}
 
 
 @pytest.fixture(scope="module", params=WINDOWS)
@@ -62,9 +59,13 @@ def test_from_bundled_loads_each_window(bundled):
     assert repr(predictor).endswith(f'basic_data_{window}.kbm")')
 
 
+#: MB per window: window 7 carries the largest word dictionary, and reads best with it.
+SIZE_BUDGET = {4: 20, 5: 20, 7: 25}
+
+
 def test_bundled_models_stay_within_the_size_budget():
     for w in WINDOWS:
-        assert os.path.getsize(MODULE_DIR / f"basic_data_{w}.kbm") <= 20 * 1024 * 1024
+        assert os.path.getsize(MODULE_DIR / f"basic_data_{w}.kbm") <= SIZE_BUDGET[w] * 1024 * 1024
 
 
 def _cases():

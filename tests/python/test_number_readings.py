@@ -42,11 +42,11 @@ FORMS = {
     "kanji with 一 before 十百千": lambda n: to_kanji(n, one=True),
     "mixed": to_mixed,
 }
-#: Numbers the shipped models misread: place values without a digit kanji are no numeral
-#: units, and those models read them as the words their labels taught (十 ジュー, 百十 ヒャク1);
-#: 千 after a single digit they read チ (7千 7チ) now and then. The labels now write them as
-#: numbers; the texts below are misread by every window.
-VALUE_MISSES = {"十": 10, "百": 100, "千": 1000, "百十": 110, "1千": 1000}
+#: Place values standing alone (十 10, 百十 110) are no numeral units: the classifier reads them,
+#: as numbers now that the labels write them so, but it misses these: 百十 (read 10, or 10010
+#: by window 7: each unit's label learned alone) and 1千 (1チ).
+PLACE_VALUES_ALONE = {"十": 10, "百": 100, "千": 1000, "百十": 110, "1千": 1000}
+PLACE_VALUE_MISSES = {(w, text) for w in WINDOWS for text in ("百十", "1千")}
 
 
 def known_miss(text: str) -> bool:
@@ -68,11 +68,17 @@ def test_kanji_numbers_keep_their_value(predictors, window, form):
     assert wrong == []
 
 
-@pytest.mark.parametrize("window", WINDOWS)
-@pytest.mark.parametrize("text", list(VALUE_MISSES))
-@pytest.mark.xfail(reason="the shipped models read place values alone as words", strict=True)
+def _place_value_cases():
+    for w in WINDOWS:
+        for text in PLACE_VALUES_ALONE:
+            marks = [pytest.mark.xfail(reason="read as a word", strict=True)] \
+                if (w, text) in PLACE_VALUE_MISSES else []
+            yield pytest.param(w, text, marks=marks, id=f"{text}-{w}")
+
+
+@pytest.mark.parametrize("window,text", list(_place_value_cases()))
 def test_place_values_alone_keep_their_value(predictors, window, text):
-    assert reading_value(reading(predictors[window], text)) == VALUE_MISSES[text]
+    assert reading_value(reading(predictors[window], text)) == PLACE_VALUES_ALONE[text]
 
 
 # --- a smoke table ---------------------------------------------------------------------------
@@ -140,24 +146,18 @@ SMOKE = {
     "五、六十人": "5、60ニン",
     "2、3日": "2、3ニチ",
 }
-#: text -> what the shipped window 7 reads: its labels wrote these otherwise (place values
-#: alone as words, no digit dates, approximate numbers as words, no list of the words whose
-#: numeral is no number), or it misreads them all the same (1人, 一丸, 初七日, 六本木).
+#: text -> what the shipped window 7 reads where it misses: a date's 1日 read ニチ, words and
+#: names whose numeral is no number read as numbers or misread (its labels learned too few of
+#: them), 1人 read ヒト.
 SMOKE_MISSES = {
-    "十人": "ジューニン",
-    "百円": "ヒャクエン",
     "5月1日": "5ガツ1ニチ",
-    "十四日": "14ニチ",
     "1人": "1ヒト",
     "一丸": "1マル",
-    "一時期": "1ジキ",
     "三日月": "ミカゲツ",
     "初七日": "ハジナノカ",
     "一石二鳥": "1セキ2チョー",
     "八丈島": "8ジョージマ",
     "六本木": "6モトキ",
-    "二、三人": "ニ、サンニン",
-    "五、六十人": "ゴ、ロクジューニン",
 }
 
 
