@@ -18,8 +18,6 @@ bool is_invisible(char32_t c) {
          c == 0xFEFF;
 }
 
-bool is_digit(char32_t c) { return (c >= U'0' && c <= U'9') || (c >= 0xFF10 && c <= 0xFF19); }
-
 bool is_kanji_digit(char32_t c) {
   switch (c) {
     case U'〇': case U'一': case U'二': case U'三': case U'四':
@@ -56,7 +54,7 @@ bool punctuation_class(char32_t c, CharType& out) {
 CharType char_type(char32_t c) {
   if (is_white_space(c)) return CharType::Whitespace;
   if (is_invisible(c)) return CharType::Invisible;
-  if (is_digit(c)) return CharType::Digit;
+  if (is_decimal_digit(c)) return CharType::Digit;
   // Placeholders that stand for removed bracket groups and splices.
   if (c == 0xE000 || c == 0xE002) return CharType::Opening;
   if (c == 0xE001) return CharType::Closing;

@@ -25,6 +25,11 @@ enum class CharType : std::uint8_t {
 // The class of one code point; pure, allocation free.
 CharType char_type(char32_t c);
 
+// A decimal digit, ASCII (0-9) or fullwidth (０-９): the characters of type Digit.
+inline bool is_decimal_digit(char32_t c) {
+  return (c >= U'0' && c <= U'9') || (c >= 0xFF10 && c <= 0xFF19);
+}
+
 // True for the byte values a model file may store as a character type.
 bool is_valid_char_type(std::uint8_t code);
 

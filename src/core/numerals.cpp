@@ -38,7 +38,7 @@ bool is_group_end(char32_t c) { return c == U'万' || c == U'億' || c == U'兆'
 bool is_any_digit_at(std::span<const TextUnit> units, std::size_t k) {
   if (k >= units.size()) return false;
   const char32_t c = units[k].first;
-  return digit_value(c) >= 0 || (c >= U'0' && c <= U'9') || (c >= 0xFF10 && c <= 0xFF19);
+  return digit_value(c) >= 0 || is_decimal_digit(c);
 }
 
 // The next lower place written inside the same group after the place value `m` at unit i:
@@ -106,10 +106,7 @@ std::optional<std::string_view> numeral_replacement(std::span<const TextUnit> un
 bool is_digit_text(std::string_view text) {
   if (text.empty()) return false;
   for (std::size_t pos = 0; pos < text.size();) {
-    const char32_t c = utf8::decode(text, pos);
-    const bool ascii = c >= U'0' && c <= U'9';
-    const bool fullwidth = c >= 0xFF10 && c <= 0xFF19;
-    if (!ascii && !fullwidth) return false;
+    if (!is_decimal_digit(utf8::decode(text, pos))) return false;
   }
   return true;
 }

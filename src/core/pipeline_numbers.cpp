@@ -7,10 +7,6 @@
 namespace kotori::core {
 namespace {
 
-bool is_decimal_digit(char32_t c) {
-  return (c >= U'0' && c <= U'9') || (c >= U'０' && c <= U'９');
-}
-
 std::uint32_t digit_value(char32_t c) {
   return c <= U'9' ? static_cast<std::uint32_t>(c - U'0') : static_cast<std::uint32_t>(c - U'０');
 }

@@ -90,7 +90,6 @@ def repack(cfg: Config, model_path: Path, out_path: Path, margin: float | None =
            prune: float | None = None, keep_dictionary: bool = False,
            trees: int | None = None) -> dict:
     t0 = time.time()
-    labels.use_kanjidic(kanjidic.load(), kanjidic.load_name_readings())
     model = read_kbm(model_path)
     before = len(model.names)
     if margin is not None:
@@ -98,6 +97,7 @@ def repack(cfg: Config, model_path: Path, out_path: Path, margin: float | None =
     pruned = prune_weights(model, prune) if prune else 0
     trees_dropped = keep_trees(model, trees) if trees else 0
     if not keep_dictionary:
+        labels.use_kanjidic(kanjidic.load(), kanjidic.load_name_readings())
         runs = names.kanji_runs(SimpleNamespace(units=text_units(normalise(t)[0]))
                                 for t in _texts(cfg))
         name_dict, misread_only, doubtful = dictionary_words(cfg, runs)

@@ -153,7 +153,11 @@ _GROUPS = {"万": "マン", "億": "オク", "兆": "チョー"}
 
 
 _DIGIT_KANJI = "〇一二三四五六七八九"
-_WRITTEN_DIGITS = "0123456789０１２３４５６７８９"
+
+
+def _is_digit(ch: str) -> bool:
+    """A digit kanji, or a digit written as a digit (as in 5千万: char_type's DIGIT)."""
+    return ch in _DIGIT_KANJI or char_type(ord(ch)) == DIGIT
 
 
 def _next_place(units: list[Unit], i: int, m: int) -> int:
@@ -161,7 +165,7 @@ def _next_place(units: list[Unit], i: int, m: int) -> int:
     none follows (万, the end, anything else), 0 when only a digit follows."""
     if i + 1 >= len(units):
         return -1
-    if units[i + 1].first in _DIGIT_KANJI + _WRITTEN_DIGITS:
+    if _is_digit(units[i + 1].first):
         after = _PLACES.get(units[i + 2].first, 0) if i + 2 < len(units) else 0
         return after if 0 < after < m else 0
     p = _PLACES.get(units[i + 1].first, 0)
@@ -179,7 +183,7 @@ def numeral_replacement(units: list[Unit], i: int) -> str | None:
     m = _PLACES.get(ch)
     if m:
         # a digit before, as a kanji or written as a digit (5千万), is the place's multiplier
-        lead = not (i > 0 and units[i - 1].first in _DIGIT_KANJI + _WRITTEN_DIGITS)
+        lead = not (i > 0 and _is_digit(units[i - 1].first))
         p = _next_place(units, i, m)
         if p >= 0:
             zeros = m - 1 - p
