@@ -20,9 +20,18 @@ bool separator_rule_allows(std::span<const TextUnit> units, std::size_t i) {
   return !(is_latin_or_digit(next.type) || joins_latin_run(next.first));
 }
 
+// The boundary model's trees as load_model laid them out, or nullptr (a linear model, or a
+// model assembled without its lookup aids).
+const TreeMasks* laid_out_trees(const Model& model) {
+  const auto* trees = std::get_if<TreeEnsemble>(&model.boundary_model.form);
+  return trees != nullptr && model.boundary_trees.covers(*trees) ? &model.boundary_trees
+                                                                   : nullptr;
+}
+
 }  // namespace
 
 float boundary_probability(const Model& model, std::span<const FeatureKey> keys) {
+  if (const TreeMasks* trees = laid_out_trees(model)) return logistic(trees->score(keys));
   return logistic(model.boundary_model.score(keys, model.features));
 }
 
@@ -35,6 +44,7 @@ bool needs_separator(const Model& model, std::span<const TextUnit> units,
 
 float boundary_probability(const Model& model, std::span<const FeatureKey> keys,
                            std::span<const std::uint32_t> columns) {
+  if (const TreeMasks* trees = laid_out_trees(model)) return logistic(trees->score(keys));
   return logistic(model.boundary_model.score_columns(keys, columns));
 }
 

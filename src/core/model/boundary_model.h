@@ -75,6 +75,11 @@ struct BoundaryModel {
                       std::span<const std::uint32_t> columns) const;
 };
 
+// Whether a split's category list holds `value`, by binary search over the list as stored
+// (writers store it ascending); on an unsorted list it still ends after at most log2(n)
+// probes and never reads out of range.
+bool category_in(const std::vector<std::uint32_t>& cats, std::uint32_t value);
+
 // Reads section 12 (tag and body) from `reader`; `n_features` sizes the linear weights.
 std::expected<BoundaryModel, ModelError> read_boundary_model(Reader& reader,
                                                              std::uint32_t n_features);

@@ -52,23 +52,7 @@ Row build_row(const TreeEnsemble& m, std::span<const FeatureKey> keys) {
   return row;
 }
 
-// Binary search over the categories as stored (writers store them ascending); on an unsorted
-// list it still ends after at most log2(n) probes and never reads out of range.
-bool contains(const std::vector<std::uint32_t>& cats, std::uint32_t value) {
-  std::size_t lo = 0;
-  std::size_t hi = cats.size();
-  while (lo < hi) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    if (cats[mid] < value) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  return lo < cats.size() && cats[lo] == value;
-}
-
-// Walks one tree from its root to a leaf; a missing child ends the walk with nothing added.
+// Walks one tree from its root to a leaf; a missing child ends the walk and adds zero.
 float walk(const TreeNode& root, const Row& row) {
   const TreeNode* node = &root;
   while (node != nullptr) {
@@ -80,7 +64,7 @@ float walk(const TreeNode& root, const Row& row) {
     } else if (split.cats.empty()) {
       go_first = false;
     } else {
-      go_first = contains(split.cats, row.category[split.split_feature]);
+      go_first = category_in(split.cats, row.category[split.split_feature]);
     }
     node = go_first ? split.first.get() : split.second.get();
   }
@@ -95,6 +79,20 @@ float score_trees(const TreeEnsemble& m, std::span<const FeatureKey> keys) {
 }
 
 }  // namespace
+
+bool category_in(const std::vector<std::uint32_t>& cats, std::uint32_t value) {
+  std::size_t lo = 0;
+  std::size_t hi = cats.size();
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (cats[mid] < value) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo < cats.size() && cats[lo] == value;
+}
 
 float BoundaryModel::score(std::span<const FeatureKey> keys,
                            std::span<const FeatureEntry> features) const {

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "core/model/boundary_model.h"
+#include "core/model/feature_hash.h"
 #include "core/model/feature_key.h"
+#include "core/model/tree_masks.h"
 #include "core/model/model_error.h"
 #include "core/model/name_dictionary.h"
 #include "core/model/single_char_dictionary.h"
@@ -19,46 +21,6 @@ namespace kotori::core {
 
 inline constexpr std::uint32_t kMaxClasses = 65536;  // row indices are u16
 inline constexpr std::uint8_t kModelVersion = 6;
-
-// A hash table over the feature table: for every distinct key, its column and the index of
-// its last entry (the one a binary search of the sorted table finds). A key is packed into 128
-// bits (every key of a file or a template leaves the fields outside its argument group zero,
-// so the packing loses nothing); each slot holds the packed key beside its column, so that
-// a lookup touches one slot and, by linear probing, rarely a second. A unit's keys are hashed
-// first and their slots prefetched, then looked up, so the cache misses of one unit overlap.
-class FeatureHash {
- public:
-  // Builds the table of `features`; leaves it empty when the table is not sorted or a key
-  // has a field set outside its argument group.
-  void build(std::span<const FeatureEntry> features);
-  // Whether the table describes a feature table of `n` entries.
-  bool covers(std::size_t n) const { return built_ && n == size_; }
-  // The entry for `key` in `features` (the table built from them), or nullptr.
-  const FeatureEntry* find(std::span<const FeatureEntry> features, const FeatureKey& key) const;
-  // Appends the column of every key found, in key order.
-  void columns(std::span<const FeatureKey> keys, std::vector<std::uint32_t>& out) const;
-
- private:
-  struct Packed {
-    std::uint64_t hi = 0;
-    std::uint64_t lo = 0;
-    bool operator==(const Packed&) const = default;
-  };
-  struct Slot {
-    Packed key;
-    std::uint32_t entry = 0;  // index + 1; 0 for an empty slot
-    std::uint32_t column = 0;
-  };
-  // False for a key with a field set outside its argument group (no table key is such).
-  static bool pack(const FeatureKey& key, Packed& out);
-  static std::uint64_t hash(const Packed& key);
-  const Slot* lookup(const Packed& key, std::uint64_t h) const;
-
-  bool built_ = false;
-  std::size_t size_ = 0;
-  std::size_t mask_ = 0;
-  std::vector<Slot> slots_;
-};
 
 // The raw linear score of one class from its accumulated integer votes, in single precision.
 // Every scoring path uses this one expression, so they agree bit for bit.
@@ -120,6 +82,7 @@ struct Model {
   FeatureHash feature_hash;
   ClassRanking class_ranking;
   DenseColumns dense_columns;
+  TreeMasks boundary_trees;  // the boundary model's trees, when it has them
   void build_indexes();
   // Lists in every entry of `dictionary` the classes whose label is one of the entry's
   // readings, so that the classifier finds a restricted unit's candidates without searching

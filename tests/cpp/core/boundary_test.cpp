@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -43,7 +45,11 @@ TreeNode split(std::uint32_t column, bool missing_first, std::vector<std::uint32
   return TreeNode{std::move(s)};
 }
 
+// The vocabulary sorted stably by key, as the loader leaves it.
 Model tree_model(std::vector<VocabularyEntry> vocabulary, std::vector<TreeNode> trees) {
+  std::stable_sort(
+      vocabulary.begin(), vocabulary.end(),
+      [](const VocabularyEntry& a, const VocabularyEntry& b) { return a.key < b.key; });
   Model m;
   m.n_classes = 1;
   TreeEnsemble e;
@@ -53,8 +59,18 @@ Model tree_model(std::vector<VocabularyEntry> vocabulary, std::vector<TreeNode> 
   return m;
 }
 
+// The walk's score. Where the trees' fast layout takes the ensemble, it must give the same bits.
 float score(const Model& m, std::vector<FeatureKey> keys) {
-  return m.boundary_model.score(keys, m.features);
+  const float walked = m.boundary_model.score(keys, m.features);
+  if (const auto* trees = std::get_if<TreeEnsemble>(&m.boundary_model.form)) {
+    TreeMasks masks;
+    masks.build(*trees);
+    if (masks.covers(*trees)) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(masks.score(keys)),
+                std::bit_cast<std::uint32_t>(walked));
+    }
+  }
+  return walked;
 }
 
 TEST(BoundaryScore, Linear) {

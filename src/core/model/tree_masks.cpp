@@ -1,0 +1,232 @@
+#include "core/model/tree_masks.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <optional>
+#include <tuple>
+#include <utility>
+
+namespace kotori::core {
+namespace {
+
+// One split as laid out: the leaves each of its decisions keeps.
+struct LaidSplit {
+  std::uint32_t tree = 0;
+  std::uint32_t column = 0;
+  bool missing_first = false;
+  const std::vector<std::uint32_t>* cats = nullptr;
+  std::uint64_t keep_first = 0;   // going first rules out the second subtree's leaves
+  std::uint64_t keep_second = 0;  // and going second the first subtree's
+};
+
+// Numbers the leaves of one tree in pre-order, appending their values and its splits; the
+// mask of the subtree's leaves, or nothing once the tree has more than 64 leaves (which also
+// bounds the recursion).
+std::optional<std::uint64_t> lay_out(const TreeNode* node, std::uint32_t tree,
+                                     std::uint32_t& n_leaves, std::vector<float>& leaf_values,
+                                     std::vector<LaidSplit>& splits) {
+  const TreeSplit* split = node == nullptr ? nullptr : std::get_if<TreeSplit>(&node->node);
+  if (split == nullptr) {  // a leaf, or a missing child that adds zero
+    if (n_leaves == 64) return std::nullopt;
+    leaf_values.push_back(node == nullptr ? 0.0f : std::get<TreeLeaf>(node->node).value);
+    return std::uint64_t{1} << n_leaves++;
+  }
+  const std::size_t at = splits.size();
+  splits.push_back({tree, split->split_feature, split->missing_first, &split->cats, 0, 0});
+  const auto first = lay_out(split->first.get(), tree, n_leaves, leaf_values, splits);
+  if (!first) return std::nullopt;
+  const auto second = lay_out(split->second.get(), tree, n_leaves, leaf_values, splits);
+  if (!second) return std::nullopt;
+  splits[at].keep_first = ~*second;
+  splits[at].keep_second = ~*first;
+  return *first | *second;
+}
+
+}  // namespace
+
+void TreeMasks::build(const TreeEnsemble& ensemble) {
+  clear();
+  const std::vector<VocabularyEntry>& vocabulary = ensemble.vocabulary;
+  if (ensemble.trees.size() > kMaxTrees || vocabulary.size() >= UINT32_MAX) return;
+
+  // The vocabulary as a feature table whose "column" is the entry's index.
+  std::vector<FeatureEntry> keyed(vocabulary.size());
+  for (std::size_t e = 0; e < vocabulary.size(); ++e) {
+    keyed[e] = {vocabulary[e].key, static_cast<std::uint32_t>(e)};
+  }
+  vocabulary_.build(keyed);
+  if (!vocabulary_.covers(keyed.size())) return clear();
+  entry_column_.resize(vocabulary.size());
+  for (std::size_t e = 0; e < vocabulary.size(); ++e) {
+    const std::uint32_t c = vocabulary[e].column_index;
+    entry_column_[e] = static_cast<std::uint8_t>(std::min(c, kColumns));
+  }
+
+  // Every tree's leaves and splits. A split on a column no position has decides alike
+  // everywhere, so it narrows the tree's base mask once and for all.
+  std::vector<LaidSplit> splits;
+  leaf_begin_.push_back(0);
+  for (std::uint32_t t = 0; t < ensemble.trees.size(); ++t) {
+    std::uint32_t n_leaves = 0;
+    const auto all = lay_out(&ensemble.trees[t], t, n_leaves, leaf_values_, splits);
+    if (!all) return clear();
+    base_.push_back(*all);
+    leaf_begin_.push_back(static_cast<std::uint32_t>(leaf_values_.size()));
+  }
+  std::vector<std::uint32_t> tested;  // splits on columns a position can have
+  for (std::uint32_t s = 0; s < splits.size(); ++s) {
+    const LaidSplit& split = splits[s];
+    if (split.column < kColumns) {
+      tested.push_back(s);
+    } else {
+      base_[split.tree] &= split.missing_first ? split.keep_first : split.keep_second;
+    }
+  }
+
+  // Per column, for every tree: what the column's splits leave when it is missing, and when
+  // it holds a category that none of them lists.
+  std::stable_sort(tested.begin(), tested.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return std::tie(splits[a].column, splits[a].tree) < std::tie(splits[b].column, splits[b].tree);
+  });
+  struct Group {  // the splits of one tree on one column: tested[begin, end)
+    std::uint32_t column, tree, begin, end;
+  };
+  std::vector<Group> groups;
+  for (std::uint32_t k = 0; k < tested.size();) {
+    const LaidSplit& first = splits[tested[k]];
+    std::uint32_t end = k;
+    while (end < tested.size() && splits[tested[end]].column == first.column &&
+           splits[tested[end]].tree == first.tree) {
+      ++end;
+    }
+    groups.push_back({first.column, first.tree, k, end});
+    k = end;
+  }
+  const std::size_t n_trees = ensemble.trees.size();
+  for (const Group& group : groups) {
+    if (columns_.empty() || columns_.back() != group.column) {
+      columns_.push_back(group.column);
+      absent_.resize(absent_.size() + n_trees, ~std::uint64_t{0});
+      unlisted_.resize(unlisted_.size() + n_trees, ~std::uint64_t{0});
+    }
+    const std::size_t at = absent_.size() - n_trees + group.tree;
+    for (std::uint32_t i = group.begin; i < group.end; ++i) {
+      const LaidSplit& s = splits[tested[i]];
+      absent_[at] &= s.missing_first ? s.keep_first : s.keep_second;
+      unlisted_[at] &= s.keep_second;
+    }
+  }
+
+  // Which entries each split sends first: the categories its list holds, found as the walk's
+  // binary search finds them (on a list out of order, entry by entry).
+  std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> by_category;
+  for (std::uint32_t e = 0; e < vocabulary.size(); ++e) {
+    if (entry_column_[e] < kColumns) {
+      by_category.emplace_back(entry_column_[e], vocabulary[e].category, e);
+    }
+  }
+  std::sort(by_category.begin(), by_category.end());
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> listed;  // (entry, split)
+  for (const std::uint32_t s : tested) {
+    const LaidSplit& split = splits[s];
+    const std::vector<std::uint32_t>& cats = *split.cats;
+    const auto column_begin = std::lower_bound(by_category.begin(), by_category.end(),
+                                               std::make_tuple(split.column, 0u, 0u));
+    const auto column_end = std::lower_bound(column_begin, by_category.end(),
+                                             std::make_tuple(split.column + 1, 0u, 0u));
+    if (std::is_sorted(cats.begin(), cats.end())) {
+      auto at = column_begin;
+      for (std::size_t k = 0; k < cats.size(); ++k) {
+        if (k > 0 && cats[k] == cats[k - 1]) continue;
+        at = std::lower_bound(at, column_end, std::make_tuple(split.column, cats[k], 0u));
+        for (; at != column_end && std::get<1>(*at) == cats[k]; ++at) {
+          listed.emplace_back(std::get<2>(*at), s);
+        }
+      }
+    } else {
+      for (auto at = column_begin; at != column_end; ++at) {
+        if (category_in(cats, std::get<1>(*at))) listed.emplace_back(std::get<2>(*at), s);
+      }
+    }
+  }
+
+  // Per entry, per tree where a split lists its category: the mask of its column's splits in
+  // that tree, the listing ones sending it first and the others second.
+  std::sort(listed.begin(), listed.end());  // by entry, then split: trees ascend
+  entry_masks_.assign(vocabulary.size(), Range{});
+  for (std::size_t k = 0; k < listed.size();) {
+    const std::uint32_t entry = listed[k].first;
+    const auto begin = static_cast<std::uint32_t>(own_masks_.size());
+    while (k < listed.size() && listed[k].first == entry) {
+      const LaidSplit& head = splits[listed[k].second];
+      const Group& group = *std::lower_bound(
+          groups.begin(), groups.end(), head, [](const Group& g, const LaidSplit& s) {
+            return std::tie(g.column, g.tree) < std::tie(s.column, s.tree);
+          });
+      std::uint64_t keep = ~std::uint64_t{0};
+      for (std::uint32_t i = group.begin; i < group.end; ++i) {  // splits ascend here too
+        const std::uint32_t s = tested[i];
+        const bool first =
+            k < listed.size() && listed[k].first == entry && listed[k].second == s;
+        if (first) ++k;
+        keep &= first ? splits[s].keep_first : splits[s].keep_second;
+      }
+      own_masks_.push_back({keep, head.tree});
+    }
+    entry_masks_[entry] = {begin, static_cast<std::uint32_t>(own_masks_.size())};
+  }
+  built_ = true;
+}
+
+float TreeMasks::score(std::span<const FeatureKey> keys) const {
+  // The row: for every column, the entry of the last key found for it.
+  std::array<std::uint32_t, kColumns> column_entry;
+  std::uint64_t present = 0;
+  vocabulary_.visit(keys, [&](std::uint32_t entry) {
+    const std::uint8_t c = entry_column_[entry];
+    if (c == kColumns) return;
+    column_entry[c] = entry;
+    present |= std::uint64_t{1} << c;
+  });
+
+  // Each present column's own list lies somewhere in a table of megabytes: fetch them all
+  // before the first is needed, so that their cache misses overlap.
+  std::array<Range, kColumns> own;
+  for (std::uint64_t rest = present; rest != 0; rest &= rest - 1) {
+    __builtin_prefetch(&entry_masks_[column_entry[std::countr_zero(rest)]]);
+  }
+  for (std::uint64_t rest = present; rest != 0; rest &= rest - 1) {
+    const int c = std::countr_zero(rest);
+    own[c] = entry_masks_[column_entry[c]];
+    __builtin_prefetch(own_masks_.data() + own[c].begin);
+  }
+
+  std::array<std::uint64_t, kMaxTrees> keep;
+  std::array<std::uint64_t, kMaxTrees> patched;
+  const std::size_t n_trees = base_.size();
+  std::copy_n(base_.begin(), n_trees, keep.begin());
+  for (std::size_t k = 0; k < columns_.size(); ++k) {
+    const std::uint32_t c = columns_[k];
+    const std::uint64_t* masks = absent_.data() + k * n_trees;
+    if (((present >> c) & 1) != 0) {
+      masks = unlisted_.data() + k * n_trees;
+      if (own[c].begin != own[c].end) {  // the trees that list the entry's category
+        std::copy_n(masks, n_trees, patched.begin());
+        for (std::uint32_t i = own[c].begin; i < own[c].end; ++i) {
+          patched[own_masks_[i].tree] = own_masks_[i].keep;
+        }
+        masks = patched.data();
+      }
+    }
+    for (std::size_t t = 0; t < n_trees; ++t) keep[t] &= masks[t];
+  }
+
+  float s = -0.0f;
+  for (std::size_t t = 0; t < n_trees; ++t) {
+    s += leaf_values_[leaf_begin_[t] + static_cast<std::uint32_t>(std::countr_zero(keep[t]))];
+  }
+  return s;
+}
+
+}  // namespace kotori::core
