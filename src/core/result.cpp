@@ -46,11 +46,10 @@ SourceToKana SourceToKana::regrouped(std::span<const std::uint32_t> map,
 
 SourceToKana SourceToKana::from_lists(const std::vector<std::vector<std::uint32_t>>& lists) {
   SourceToKana out;
-  out.starts_.reserve(lists.size() + 1);
   out.starts_.push_back(0);
   for (const auto& list : lists) {
-    out.entries_.insert(out.entries_.end(), list.begin(), list.end());
-    out.starts_.push_back(static_cast<std::uint32_t>(out.entries_.size()));
+    for (const std::uint32_t entry : list) out.add(entry);
+    out.close();
   }
   return out;
 }
@@ -177,12 +176,13 @@ PredictionOutput build_result(const CorePrediction& p) {
     }
     out.kana_to_source.push_back(index);
   }
-  out.source_to_kana.resize(src.count());
+  out.source_to_kana.reserve(src.count(), kana.count());
   for (std::size_t i = 0; i < src.count(); ++i) {
     for (std::uint32_t k : p.source_to_kana.of(src.starts[i])) {
       const std::int32_t ki = kana.at(k);
-      if (ki != kNotAStart) out.source_to_kana[i].push_back(static_cast<std::uint32_t>(ki));
+      if (ki != kNotAStart) out.source_to_kana.add(static_cast<std::uint32_t>(ki));
     }
+    out.source_to_kana.close();
   }
   out.segmented = segmented_kana(p, src, kana);
   out.source_segmented = segmented_source(p, src, kana);

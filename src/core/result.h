@@ -9,8 +9,9 @@
 
 namespace kotori::core {
 
-// Per source byte, the kana byte offsets read from it, stored flat: the list of byte b is
-// entries[starts[b] .. starts[b + 1]). Holds source.size() + 1 starts once derived.
+// Per source position, the kana positions read from it, stored flat: the list of position b is
+// entries[starts[b] .. starts[b + 1]). A prediction keeps byte offsets here (source.size() + 1
+// starts once derived); its result keeps character indices, one list per source character.
 class SourceToKana {
  public:
   // Number of source bytes described.
@@ -37,6 +38,17 @@ class SourceToKana {
 
   // Builds from explicit lists (tests and callers that already hold lists).
   static SourceToKana from_lists(const std::vector<std::vector<std::uint32_t>>& lists);
+
+  // Building list by list: `add` appends to the open list, `close` ends it.
+  void reserve(std::size_t lists, std::size_t entries) {
+    starts_.reserve(lists + 1);
+    entries_.reserve(entries);
+  }
+  void add(std::uint32_t entry) { entries_.push_back(entry); }
+  void close() {
+    if (starts_.empty()) starts_.push_back(0);
+    starts_.push_back(static_cast<std::uint32_t>(entries_.size()));
+  }
 
   friend bool operator==(const SourceToKana&, const SourceToKana&) = default;
 
@@ -69,7 +81,7 @@ struct PredictionOutput {
   std::string segmented;                              // the reading, "/" between segments
   std::string source_segmented;                       // the source, "/" between segments
   std::vector<std::uint32_t> kana_to_source;          // one per kana character
-  std::vector<std::vector<std::uint32_t>> source_to_kana;  // one list per source character
+  SourceToKana source_to_kana;                        // one list per source character
 
   friend bool operator==(const PredictionOutput&, const PredictionOutput&) = default;
 };

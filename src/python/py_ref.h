@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,7 +54,7 @@ inline PyObject* new_str(std::string_view utf8) {
 }
 
 template <typename Int>
-PyObject* new_int_list(const std::vector<Int>& values) {
+PyObject* new_int_list(std::span<const Int> values) {
   PyRef list(PyList_New(static_cast<Py_ssize_t>(values.size())));
   if (!list) return nullptr;
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -62,6 +63,11 @@ PyObject* new_int_list(const std::vector<Int>& values) {
     PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item);  // steals item
   }
   return list.release();
+}
+
+template <typename Int>
+PyObject* new_int_list(const std::vector<Int>& values) {
+  return new_int_list(std::span<const Int>(values));
 }
 
 inline PyObject* new_float_list(const std::vector<float>& values) {
@@ -75,12 +81,13 @@ inline PyObject* new_float_list(const std::vector<float>& values) {
   return list.release();
 }
 
-template <typename Int>
-PyObject* new_int_list_list(const std::vector<std::vector<Int>>& values) {
+// A list of int lists from anything with size() whose items convert to spans of integers.
+template <typename Lists>
+PyObject* new_int_list_list(const Lists& values) {
   PyRef list(PyList_New(static_cast<Py_ssize_t>(values.size())));
   if (!list) return nullptr;
   for (std::size_t i = 0; i < values.size(); ++i) {
-    PyObject* item = new_int_list(values[i]);
+    PyObject* item = new_int_list(std::span(values[i]));
     if (item == nullptr) return nullptr;
     PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item);
   }

@@ -123,7 +123,7 @@ TEST(PredictText, MapsBackOntoTheCallersText) {
   const PredictionOutput ligature = run(m, "ﬁ");
   EXPECT_EQ(ligature.kana, "fi");
   EXPECT_EQ(ligature.kana_to_source, (std::vector<std::uint32_t>{0, 0}));
-  EXPECT_EQ(ligature.source_to_kana, (std::vector<std::vector<std::uint32_t>>{{0, 1}}));
+  EXPECT_EQ(ligature.source_to_kana, SourceToKana::from_lists({{0, 1}}));
   expect_sound(run(m, "「ﬁ」猫ゝ"), "「ﬁ」猫ゝ");
 }
 

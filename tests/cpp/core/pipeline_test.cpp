@@ -61,7 +61,7 @@ TEST(PredictUnits, WordsSeparatorsAndTrailingBlanks) {
   const PredictionOutput out = read(m, "吾輩は");
   EXPECT_EQ(out.segmented, "ワガ/ハイ/ /ワ");
   EXPECT_EQ(out.kana_to_source, (std::vector<std::uint32_t>{0, 0, 1, 1, 1, 2}));
-  EXPECT_EQ(out.source_to_kana, (std::vector<std::vector<std::uint32_t>>{{0, 1}, {2, 3, 4}, {5}}));
+  EXPECT_EQ(out.source_to_kana, SourceToKana::from_lists({{0, 1}, {2, 3, 4}, {5}}));
   for (std::size_t k = 0; k < out.confidences.size(); ++k) {
     EXPECT_FLOAT_EQ(out.confidences[k], tiny_confidence(5.0f)) << k;
   }

@@ -48,9 +48,7 @@ PredictionOutput predict_checked(const Model& model, std::string_view text) {
   EXPECT_EQ(out.source_to_kana.size(), source_chars);
   bool in_range = true;
   for (std::uint32_t i : out.kana_to_source) in_range = in_range && i < source_chars;
-  for (const auto& list : out.source_to_kana) {
-    for (std::uint32_t k : list) in_range = in_range && k < kana_chars;
-  }
+  for (std::uint32_t k : out.source_to_kana.all_entries()) in_range = in_range && k < kana_chars;
   EXPECT_TRUE(in_range);
   return out;
 }
