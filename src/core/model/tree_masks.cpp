@@ -188,14 +188,12 @@ float TreeMasks::score(std::span<const FeatureKey> keys) const {
     if (c == kColumns) return;
     column_entry[c] = entry;
     present |= std::uint64_t{1} << c;
+    __builtin_prefetch(&entry_masks_[entry]);
   });
 
-  // Each present column's own list lies somewhere in a table of megabytes: fetch them all
+  // Each present column's own masks lie somewhere in a table of megabytes: fetch them all
   // before the first is needed, so that their cache misses overlap.
   std::array<Range, kColumns> own;
-  for (std::uint64_t rest = present; rest != 0; rest &= rest - 1) {
-    __builtin_prefetch(&entry_masks_[column_entry[std::countr_zero(rest)]]);
-  }
   for (std::uint64_t rest = present; rest != 0; rest &= rest - 1) {
     const int c = std::countr_zero(rest);
     own[c] = entry_masks_[column_entry[c]];
@@ -203,23 +201,20 @@ float TreeMasks::score(std::span<const FeatureKey> keys) const {
   }
 
   std::array<std::uint64_t, kMaxTrees> keep;
-  std::array<std::uint64_t, kMaxTrees> patched;
   const std::size_t n_trees = base_.size();
   std::copy_n(base_.begin(), n_trees, keep.begin());
   for (std::size_t k = 0; k < columns_.size(); ++k) {
     const std::uint32_t c = columns_[k];
-    const std::uint64_t* masks = absent_.data() + k * n_trees;
-    if (((present >> c) & 1) != 0) {
-      masks = unlisted_.data() + k * n_trees;
-      if (own[c].begin != own[c].end) {  // the trees that list the entry's category
-        std::copy_n(masks, n_trees, patched.begin());
-        for (std::uint32_t i = own[c].begin; i < own[c].end; ++i) {
-          patched[own_masks_[i].tree] = own_masks_[i].keep;
-        }
-        masks = patched.data();
+    const bool has = ((present >> c) & 1) != 0;
+    const std::uint64_t* masks = (has ? unlisted_ : absent_).data() + k * n_trees;
+    std::size_t t = 0;
+    if (has) {  // the trees that list the entry's category take its own masks
+      for (std::uint32_t i = own[c].begin; i < own[c].end; ++i) {
+        for (; t < own_masks_[i].tree; ++t) keep[t] &= masks[t];
+        keep[t++] &= own_masks_[i].keep;
       }
     }
-    for (std::size_t t = 0; t < n_trees; ++t) keep[t] &= masks[t];
+    for (; t < n_trees; ++t) keep[t] &= masks[t];
   }
 
   float s = -0.0f;
