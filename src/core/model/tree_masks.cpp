@@ -118,64 +118,97 @@ void TreeMasks::build(const TreeEnsemble& ensemble) {
     }
   }
 
-  // Which entries each split sends first: the categories its list holds, found as the walk's
-  // binary search finds them (on a list out of order, entry by entry).
-  std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> by_category;
-  for (std::uint32_t e = 0; e < vocabulary.size(); ++e) {
-    if (entry_column_[e] < kColumns) {
-      by_category.emplace_back(entry_column_[e], vocabulary[e].category, e);
+  // The entries of every column by category: the entries of column c with category v are
+  // by_category[first[c][v] .. first[c][v + 1]).
+  std::vector<std::uint32_t> by_category;
+  std::array<std::vector<std::uint32_t>, kColumns> first;
+  {
+    // Categories are numbered densely by the writer; far larger numbers leave the layout out.
+    const std::uint64_t limit = std::uint64_t{vocabulary.size()} * 4 + 1024;
+    std::array<std::uint32_t, kColumns> n_categories{};
+    for (std::uint32_t e = 0; e < vocabulary.size(); ++e) {
+      if (entry_column_[e] == kColumns) continue;
+      if (vocabulary[e].category >= limit) return clear();
+      std::uint32_t& n = n_categories[entry_column_[e]];
+      n = std::max(n, vocabulary[e].category + 1);
     }
-  }
-  std::sort(by_category.begin(), by_category.end());
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> listed;  // (entry, split)
-  for (const std::uint32_t s : tested) {
-    const LaidSplit& split = splits[s];
-    const std::vector<std::uint32_t>& cats = *split.cats;
-    const auto column_begin = std::lower_bound(by_category.begin(), by_category.end(),
-                                               std::make_tuple(split.column, 0u, 0u));
-    const auto column_end = std::lower_bound(column_begin, by_category.end(),
-                                             std::make_tuple(split.column + 1, 0u, 0u));
-    if (std::is_sorted(cats.begin(), cats.end())) {
-      auto at = column_begin;
-      for (std::size_t k = 0; k < cats.size(); ++k) {
-        if (k > 0 && cats[k] == cats[k - 1]) continue;
-        at = std::lower_bound(at, column_end, std::make_tuple(split.column, cats[k], 0u));
-        for (; at != column_end && std::get<1>(*at) == cats[k]; ++at) {
-          listed.emplace_back(std::get<2>(*at), s);
-        }
-      }
-    } else {
-      for (auto at = column_begin; at != column_end; ++at) {
-        if (category_in(cats, std::get<1>(*at))) listed.emplace_back(std::get<2>(*at), s);
+    std::uint32_t total = 0;
+    for (std::uint32_t col = 0; col < kColumns; ++col) first[col].assign(n_categories[col] + 1, 0);
+    for (std::uint32_t e = 0; e < vocabulary.size(); ++e) {
+      if (entry_column_[e] != kColumns) ++first[entry_column_[e]][vocabulary[e].category + 1];
+    }
+    for (std::uint32_t col = 0; col < kColumns; ++col) {
+      for (std::uint32_t& f : first[col]) total = (f += total);
+    }
+    by_category.resize(total);
+    std::array<std::vector<std::uint32_t>, kColumns> next = first;
+    for (std::uint32_t e = 0; e < vocabulary.size(); ++e) {
+      if (entry_column_[e] != kColumns) {
+        by_category[next[entry_column_[e]][vocabulary[e].category]++] = e;
       }
     }
   }
 
+  // Which entries each split sends first: the categories its list holds, found as the walk's
+  // binary search finds them (on a list out of order, category by category). Splits ascend,
+  // so each entry's splits come out ascending, tree by tree.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> listed;  // (entry, split)
+  for (std::uint32_t s = 0; s < splits.size(); ++s) {
+    const LaidSplit& split = splits[s];
+    if (split.column >= kColumns) continue;
+    const std::vector<std::uint32_t>& at = first[split.column];
+    const std::vector<std::uint32_t>& cats = *split.cats;
+    const bool sorted = std::is_sorted(cats.begin(), cats.end());
+    const auto add = [&](std::uint32_t category) {
+      for (std::uint32_t k = at[category]; k < at[category + 1]; ++k) {
+        listed.emplace_back(by_category[k], s);
+      }
+    };
+    if (sorted) {
+      for (std::size_t k = 0; k < cats.size(); ++k) {
+        if (cats[k] >= at.size() - 1) break;  // no entry has this category or a later one
+        if (k == 0 || cats[k] != cats[k - 1]) add(cats[k]);
+      }
+    } else {
+      for (std::uint32_t category = 0; category + 1 < at.size(); ++category) {
+        if (category_in(cats, category)) add(category);
+      }
+    }
+  }
+  // Stably by entry (a counting sort).
+  std::vector<std::uint32_t> entry_start(vocabulary.size() + 1, 0);
+  for (const auto& [entry, split] : listed) ++entry_start[entry + 1];
+  for (std::size_t e = 0; e < vocabulary.size(); ++e) entry_start[e + 1] += entry_start[e];
+  std::vector<std::uint32_t> entry_splits(listed.size());
+  {
+    std::vector<std::uint32_t> next(entry_start.begin(), entry_start.end() - 1);
+    for (const auto& [entry, split] : listed) entry_splits[next[entry]++] = split;
+  }
+
   // Per entry, per tree where a split lists its category: the mask of its column's splits in
   // that tree, the listing ones sending it first and the others second.
-  std::sort(listed.begin(), listed.end());  // by entry, then split: trees ascend
+  std::vector<std::uint32_t> group_of(kColumns * n_trees);  // column * n_trees + tree
+  for (std::uint32_t g = 0; g < groups.size(); ++g) {
+    group_of[groups[g].column * n_trees + groups[g].tree] = g;
+  }
   entry_masks_.assign(vocabulary.size(), Range{});
-  for (std::size_t k = 0; k < listed.size();) {
-    const std::uint32_t entry = listed[k].first;
+  for (std::uint32_t entry = 0; entry < vocabulary.size(); ++entry) {
     const auto begin = static_cast<std::uint32_t>(own_masks_.size());
-    while (k < listed.size() && listed[k].first == entry) {
-      const LaidSplit& head = splits[listed[k].second];
-      const Group& group = *std::lower_bound(
-          groups.begin(), groups.end(), head, [](const Group& g, const LaidSplit& s) {
-            return std::tie(g.column, g.tree) < std::tie(s.column, s.tree);
-          });
+    for (std::uint32_t k = entry_start[entry]; k < entry_start[entry + 1];) {
+      const LaidSplit& head = splits[entry_splits[k]];
+      const Group& group = groups[group_of[head.column * n_trees + head.tree]];
       std::uint64_t keep = ~std::uint64_t{0};
       for (std::uint32_t i = group.begin; i < group.end; ++i) {  // splits ascend here too
         const std::uint32_t s = tested[i];
-        const bool first =
-            k < listed.size() && listed[k].first == entry && listed[k].second == s;
-        if (first) ++k;
-        keep &= first ? splits[s].keep_first : splits[s].keep_second;
+        const bool listed_here = k < entry_start[entry + 1] && entry_splits[k] == s;
+        if (listed_here) ++k;
+        keep &= listed_here ? splits[s].keep_first : splits[s].keep_second;
       }
       own_masks_.push_back({keep, head.tree});
     }
     entry_masks_[entry] = {begin, static_cast<std::uint32_t>(own_masks_.size())};
   }
+  own_masks_.shrink_to_fit();
   built_ = true;
 }
 
