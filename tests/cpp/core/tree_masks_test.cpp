@@ -2,7 +2,8 @@
 // bit: on random ensembles built to hit the walk's corners (columns above 63, empty, unsorted
 // and repeated category lists, missing children, keys stored twice, a column set twice by
 // one position), and on the shipped models over the units of a text set. It declines the
-// ensembles it cannot lay out, and the walk scores those.
+// ensembles it cannot lay out (trees of more than 64 leaves, too many trees, a vocabulary out
+// of order, categories numbered far beyond the vocabulary), and the walk scores those.
 #include "core/model/tree_masks.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +133,10 @@ TEST(TreeMasks, DeclinesWhatItCannotLayOut) {
   unsorted.trees.push_back(TreeNode{TreeLeaf{1.0f}});
   TreeEnsemble many;
   many.trees.resize(TreeMasks::kMaxTrees + 1);
-  for (const TreeEnsemble* e : {&wide, &unsorted, &many}) {
+  TreeEnsemble huge_category;  // numbered far beyond the vocabulary: no counting table
+  huge_category.vocabulary = {{a, 0, 0xFFFFFFFFu}};
+  huge_category.trees.push_back(TreeNode{TreeLeaf{1.0f}});
+  for (const TreeEnsemble* e : {&wide, &unsorted, &many, &huge_category}) {
     TreeMasks masks;
     masks.build(*e);
     EXPECT_FALSE(masks.covers(*e));
