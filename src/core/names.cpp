@@ -42,7 +42,7 @@ void match_names(std::span<const TextUnit> units, const NameDictionary& dictiona
     out.marks[p] = kNameStart;
     for (std::size_t j = 1; j < n; ++j) out.marks[p + j] = kNameInner;
     if (with_readings && found->readings && found->readings->size() == n) {
-      for (std::size_t j = 0; j < n; ++j) out.readings[p + j] = (*found->readings)[j];
+      for (std::size_t j = 0; j < n; ++j) out.readings[p + j] = &(*found->readings)[j];
     }
     p += n;
   }

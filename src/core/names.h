@@ -1,7 +1,6 @@
 #pragma once
 // Marks and readings of the dictionary names found in a text's units.
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,7 +17,9 @@ inline constexpr std::uint8_t kNameInner = 2;  // continues the name started bef
 // One item per unit of the text.
 struct NameMatches {
   std::vector<std::uint8_t> marks;
-  std::vector<std::optional<std::string>> readings;  // from matched names that carry them
+  // Per unit, the reading of the matched name that carries readings (in the dictionary, which
+  // outlives the matches), or nullptr.
+  std::vector<const std::string*> readings;
 };
 
 // Greedy scan, left to right, longest name first; matches never overlap.

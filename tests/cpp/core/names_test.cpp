@@ -54,7 +54,9 @@ TEST(MatchNames, ReadingsOnlyFromNamesThatCarryThem) {
   const NameMatches got = match_names(units, d);
   using R = std::optional<std::string>;
   const std::vector<R> expected = {"ヤマ", "ダ", {}, {}, {}, "キャ", "リ", "ー"};
-  EXPECT_EQ(got.readings, expected);
+  std::vector<R> readings;
+  for (const std::string* r : got.readings) readings.push_back(r ? R(*r) : R());
+  EXPECT_EQ(readings, expected);
   EXPECT_EQ(got.marks, (std::vector<std::uint8_t>{1, 2, 1, 2, 0, 1, 2, 2}));
 }
 
