@@ -2,7 +2,7 @@
 // Marks and readings of the dictionary names found in a text's units.
 #include <cstdint>
 #include <span>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/model/name_dictionary.h"
@@ -19,7 +19,7 @@ struct NameMatches {
   std::vector<std::uint8_t> marks;
   // Per unit, the reading of the matched name that carries readings (in the dictionary, which
   // outlives the matches), or nullptr.
-  std::vector<const std::string*> readings;
+  std::vector<const std::string_view*> readings;
 };
 
 // Greedy scan, left to right, longest name first; matches never overlap.

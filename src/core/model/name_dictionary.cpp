@@ -11,8 +11,6 @@
 namespace kotori::core {
 namespace {
 
-constexpr std::size_t kMinRecordBytes = 2;  // empty surface + reading count
-
 template <class T>
 std::unexpected<ModelError> fail(std::expected<T, ModelError>& r) {
   return std::unexpected(std::move(r.error()));
@@ -33,18 +31,54 @@ std::string fold_surface(std::string_view surface) {
 
 NameDictionary NameDictionary::build(std::vector<NameRecord> records) {
   NameDictionary dictionary;
-  std::vector<TextUnit> units;
-  for (NameRecord& record : records) {
-    text_units(record.surface, units);
-    if (units.empty()) continue;
-    NameEntry& entry = dictionary.by_first_[units.front().first].entries.emplace_back();
-    entry.units.reserve(units.size());
-    for (const TextUnit& u : units) entry.units.push_back(NameUnit{u.first, u.second, u.reserved});
-    if (record.readings && record.readings->size() == units.size()) {
-      entry.readings = std::move(record.readings);
+  for (const NameRecord& record : records) {
+    dictionary.add(record.surface,
+                   record.readings ? std::span<const std::string>(*record.readings)
+                                   : std::span<const std::string>());
+  }
+  dictionary.finish();
+  return dictionary;
+}
+
+void NameDictionary::add(std::string_view surface, std::span<const std::string> readings) {
+  thread_local std::vector<TextUnit> units;
+  text_units(surface, units);
+  if (units.empty()) return;
+  const bool has_readings = !readings.empty() && readings.size() == units.size();
+  added_.push_back({units.front().first, static_cast<std::uint32_t>(units_.size()),
+                    static_cast<std::uint32_t>(units.size()), has_readings});
+  for (const TextUnit& u : units) units_.push_back(NameUnit{u.first, u.second, u.reserved});
+  if (!has_readings) return;
+  for (const std::string& reading : readings) {
+    reading_starts_.push_back(reading_text_.size());
+    reading_text_.insert(reading_text_.end(), reading.begin(), reading.end());
+  }
+}
+
+// The entries, viewing the tables now that these no longer grow.
+void NameDictionary::finish() {
+  units_.shrink_to_fit();
+  reading_text_.shrink_to_fit();
+  reading_starts_.push_back(reading_text_.size());
+  readings_.reserve(reading_starts_.size() - 1);
+  for (std::size_t k = 0; k + 1 < reading_starts_.size(); ++k) {
+    readings_.emplace_back(reading_text_.data() + reading_starts_[k],
+                           reading_starts_[k + 1] - reading_starts_[k]);
+  }
+  const std::span<const NameUnit> all_units(units_);
+  const std::span<const std::string_view> all_readings(readings_);
+  std::size_t next_reading = 0;
+  for (const Added& a : added_) {
+    NameEntry& entry = by_first_[a.first].entries.emplace_back();
+    entry.units = all_units.subspan(a.units, a.n);
+    if (a.has_readings) {
+      entry.readings = all_readings.subspan(next_reading, a.n);
+      next_reading += a.n;
     }
   }
-  for (auto& [first, group] : dictionary.by_first_) {
+  added_ = {};
+  reading_starts_ = {};
+  for (auto& [first, group] : by_first_) {
     std::vector<NameEntry>& entries = group.entries;
     if (entries.size() > 1) {
       std::stable_sort(entries.begin(), entries.end(), [](const NameEntry& a, const NameEntry& b) {
@@ -59,7 +93,6 @@ NameDictionary NameDictionary::build(std::vector<NameRecord> records) {
     group.singles_from = static_cast<std::uint32_t>(group.by_second.size());
     std::sort(group.by_second.begin(), group.by_second.end());
   }
-  return dictionary;
 }
 
 std::span<const NameEntry> NameDictionary::candidates(char32_t c) const {
@@ -76,26 +109,23 @@ std::expected<NameDictionary, ModelError> read_name_dictionary(Reader& reader) {
                                                " が大きすぎます（上限 " +
                                                std::to_string(kMaxCount) + "）"));
   }
-  std::vector<NameRecord> records;
-  records.reserve(reader.reserve_hint(*n_names, kMinRecordBytes));
+  NameDictionary dictionary;
+  std::vector<std::string> readings;
   for (std::uint32_t i = 0; i < *n_names; ++i) {
     auto surface = reader.string();
     if (!surface) return fail(surface);
     auto k = reader.u8();
     if (!k) return fail(k);
-    NameRecord record{fold_surface(*surface), std::nullopt};
-    if (*k > 0) {
-      record.readings.emplace();
-      record.readings->reserve(*k);
-      for (unsigned j = 0; j < *k; ++j) {
-        auto reading = reader.string();
-        if (!reading) return fail(reading);
-        record.readings->push_back(std::move(*reading));
-      }
+    readings.clear();
+    for (unsigned j = 0; j < *k; ++j) {
+      auto reading = reader.string();
+      if (!reading) return fail(reading);
+      readings.push_back(std::move(*reading));
     }
-    records.push_back(std::move(record));
+    dictionary.add(fold_surface(*surface), readings);
   }
-  return NameDictionary::build(std::move(records));
+  dictionary.finish();
+  return dictionary;
 }
 
 }  // namespace kotori::core

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -28,10 +29,11 @@ struct NameUnit {
   }
 };
 
+// One name, viewing the unit and reading tables of its dictionary.
 struct NameEntry {
-  std::vector<NameUnit> units;  // never empty
+  std::span<const NameUnit> units;  // never empty
   // One reading per unit; present only when the record had exactly that many.
-  std::optional<std::vector<std::string>> readings;
+  std::optional<std::span<const std::string_view>> readings;
 };
 
 // A name record as stored in the file, surface already folded.
@@ -43,11 +45,21 @@ struct NameRecord {
 class NameDictionary {
  public:
   NameDictionary() = default;
+  // Entries view the dictionary's own tables, which a move keeps and a copy would not.
+  NameDictionary(NameDictionary&&) = default;
+  NameDictionary& operator=(NameDictionary&&) = default;
+  NameDictionary(const NameDictionary&) = delete;
+  NameDictionary& operator=(const NameDictionary&) = delete;
 
   // Splits each surface into units and groups the entries by first character; each group
   // is sorted stably by unit count, most units first. Empty surfaces are skipped. The
-  // records' readings move into the entries.
+  // records' readings go into the dictionary's reading table.
   static NameDictionary build(std::vector<NameRecord> records);
+
+  // The same, record by record: add each record (surface folded; readings: none, or as
+  // stored), then finish once. The file reader builds so, without holding every record.
+  void add(std::string_view surface, std::span<const std::string> readings);
+  void finish();
 
   // The entries whose first unit starts with `c`, longest first; empty when none.
   std::span<const NameEntry> candidates(char32_t c) const;
@@ -81,6 +93,19 @@ class NameDictionary {
     std::uint32_t singles_from = 0;
   };
   std::unordered_map<char32_t, Group> by_first_;
+  // Where add() put one name, until finish() makes its entry.
+  struct Added {
+    char32_t first;
+    std::uint32_t units, n;
+    bool has_readings;
+  };
+  std::vector<Added> added_;
+  std::vector<std::size_t> reading_starts_;  // per added reading, in reading_text_
+
+  // Every name's units, one after another, and every reading as a view of `reading_text_`.
+  std::vector<NameUnit> units_;
+  std::vector<char> reading_text_;  // a vector, as a moved string may move its characters
+  std::vector<std::string_view> readings_;
 };
 
 template <class Visit>

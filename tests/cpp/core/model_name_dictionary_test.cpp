@@ -31,6 +31,11 @@ std::vector<char32_t> firsts(const NameEntry& e) {
 
 using Readings = std::optional<std::vector<std::string>>;
 
+Readings readings(const NameEntry& e) {
+  if (!e.readings) return std::nullopt;
+  return std::vector<std::string>(e.readings->begin(), e.readings->end());
+}
+
 TEST(NameDictionary, ReadingsAreKeptOnlyWhenOnePerUnit) {
   struct Case {
     const char* name;
@@ -52,8 +57,8 @@ TEST(NameDictionary, ReadingsAreKeptOnlyWhenOnePerUnit) {
     const char32_t key = c.units.front().first;
     ASSERT_EQ(names.candidates(key).size(), 1u) << c.name;
     const NameEntry& entry = names.candidates(key)[0];
-    EXPECT_EQ(entry.units, c.units) << c.name;
-    EXPECT_EQ(entry.readings, c.readings) << c.name;
+    EXPECT_EQ(std::vector<NameUnit>(entry.units.begin(), entry.units.end()), c.units) << c.name;
+    EXPECT_EQ(readings(entry), c.readings) << c.name;
   }
 }
 
@@ -69,8 +74,8 @@ TEST(NameDictionary, LongestFirstAndEqualLengthsInFileOrder) {
   const auto list = names.candidates(U'田');
   ASSERT_EQ(list.size(), 4u);
   EXPECT_EQ(firsts(list[0]), (std::vector<char32_t>{U'田', U'中', U'角'}));
-  EXPECT_EQ(list[1].readings, (std::vector<std::string>{"タ", "ナカ"}));
-  EXPECT_EQ(list[2].readings, (std::vector<std::string>{"デン", "チュウ"}));
+  EXPECT_EQ(readings(list[1]), (std::vector<std::string>{"タ", "ナカ"}));
+  EXPECT_EQ(readings(list[2]), (std::vector<std::string>{"デン", "チュウ"}));
   EXPECT_EQ(firsts(list[3]), (std::vector<char32_t>{U'田'}));
   EXPECT_EQ(names.candidates(U'中').size(), 1u);
   EXPECT_TRUE(names.candidates(U'角').empty());

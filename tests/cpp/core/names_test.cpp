@@ -55,7 +55,7 @@ TEST(MatchNames, ReadingsOnlyFromNamesThatCarryThem) {
   using R = std::optional<std::string>;
   const std::vector<R> expected = {"ヤマ", "ダ", {}, {}, {}, "キャ", "リ", "ー"};
   std::vector<R> readings;
-  for (const std::string* r : got.readings) readings.push_back(r ? R(*r) : R());
+  for (const std::string_view* r : got.readings) readings.push_back(r ? R(*r) : R());
   EXPECT_EQ(readings, expected);
   EXPECT_EQ(got.marks, (std::vector<std::uint8_t>{1, 2, 1, 2, 0, 1, 2, 2}));
 }
