@@ -32,8 +32,8 @@ inline core::PredictionOutput predict_checked(const core::PredictorRef& predicto
   check(out.source_to_kana.size() == source_chars, "a list per source character");
   for (float c : out.confidences) check(c >= 0.0f && c <= 1.0f, "confidence in 0..1");
   for (std::uint32_t i : out.kana_to_source) check(i < source_chars, "source index in range");
-  for (const auto& list : out.source_to_kana) {
-    for (std::uint32_t k : list) check(k < kana_chars, "kana index in range");
+  for (std::uint32_t k : out.source_to_kana.all_entries()) {
+    check(k < kana_chars, "kana index in range");
   }
   return out;
 }
