@@ -20,7 +20,7 @@ void UnitWalk::classifier_path(std::size_t i) {
   const TextUnit& u = units_[i];
   const Classification cls = classify_unit(i);
   const float y = confidence_of(cls.score);
-  if ((u.type == CharType::KanjiNumeral || place_value_after_digit(i)) && numeral_rule(i, y)) {
+  if ((u.type == CharType::KanjiNumeral || is_place_value_kanji(u.first)) && numeral_rule(i, y)) {
     return;
   }
   const std::string_view label = label_of(cls);

@@ -63,20 +63,15 @@ bool UnitWalk::next_is_counter_suffix(std::size_t i) {
   return is_counter_suffix(unit_text(i + 1), label_at(i + 1));
 }
 
-bool UnitWalk::place_value_after_digit(std::size_t i) const {
-  return i > 0 && is_place_value_kanji(units_[i].first) && is_decimal_digit(units_[i - 1].first);
-}
-
-// A numeral whose label is unsure, or whose run the labels read as a number, takes the
-// numeral rule's digits: the labels choose between number and word, the rule the value. So
-// does a place value after a digit (5千万, 3百) that its label reads as a number.
+// A numeral whose label is unsure takes the numeral rule's digits, and so does every unit of
+// a run the labels read as a number: the labels choose between number and word, the rule the
+// value. A place value with no digit kanji beside it (百十, 千 in 1千, 十 alone) is a numeral
+// only when its run's labels say so.
 bool UnitWalk::numeral_rule(std::size_t i, float y) {
   const StageScope stage(Stage::NumeralRule);
+  const bool unsure = units_[i].type == CharType::KanjiNumeral && !(y >= p_.numeric_threshold);
   const bool number =
-      units_[i].type == CharType::KanjiNumeral
-          ? !(y >= p_.numeric_threshold) ||
-                numeral_run_is_number(units_, i, [&](std::size_t k) { return label_at(k); })
-          : is_digit_text(label_at(i));
+      unsure || numeral_run_is_number(units_, i, [&](std::size_t k) { return label_at(k); });
   if (!number || next_is_counter_suffix(i)) return false;
   const auto replacement = numeral_replacement(units_, i);
   if (replacement) emit(*replacement, units_[i].source_offset, y);

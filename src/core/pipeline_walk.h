@@ -42,10 +42,9 @@ class UnitWalk {
   // Day and counter rules at the first digit of a run; false when neither settles the run.
   bool digit_rules(std::size_t i);
   void finish_counter_rule(std::size_t c);
-  // The numeral rule for kanji numeral i (or a place value after a digit) whose label is `y`
-  // sure; false when the label reads the unit instead.
+  // The numeral rule for kanji numeral or place value i whose label is `y` sure; false when
+  // the label reads the unit instead.
   bool numeral_rule(std::size_t i, float y);
-  bool place_value_after_digit(std::size_t i) const;
 
   // --- labels (pipeline_labels.cpp) ---------------------------------------------------------
   void classifier_path(std::size_t i);

@@ -64,6 +64,31 @@ TEST(NumeralRuns, WordLabelsKeepTheRunAWord) {
   EXPECT_EQ(kana_of(day, "一日"), "ツイタチ");
 }
 
+TEST(NumeralRuns, PlaceValuesWithoutDigitKanjiTakeTheRulesValueAsNumbers) {
+  // Place values with no digit kanji beside them (百十, 1千) are numerals only when their
+  // labels say so; then each takes the rule's digits, whatever its own label: 百 read 100 (or
+  // silent) before 十 read 10 is 110, not 10010 or 10; 千 read チ (as in 千葉) after a digit
+  // that keeps its own label is 1セン.
+  for (const char* hundred : {"100", "_"}) {
+    const Model m = TinyModel().read(U"百", hundred).read(U"十", "10").read(U"円", "エン").build();
+    EXPECT_EQ(kana_of(m, "百十"), "110") << hundred;
+    EXPECT_EQ(kana_of(m, "百十円"), "110エン") << hundred;
+  }
+  const Model after_digit =
+      TinyModel().read(U"1", "1").read(U"千", "チ").read(U"人", "ニン").build();
+  EXPECT_EQ(kana_of(after_digit, "1千"), "1セン");
+  EXPECT_EQ(kana_of(after_digit, "1千人"), "1センニン");
+  // Without a label of digits in the run the labels stand: 十分 ジューブン, 千葉 チバ.
+  const Model words = TinyModel()
+                          .read(U"十", "ジュー")
+                          .read(U"分", "ブン")
+                          .read(U"千", "チ")
+                          .read(U"葉", "バ")
+                          .build();
+  EXPECT_EQ(kana_of(words, "十分"), "ジューブン");
+  EXPECT_EQ(kana_of(words, "千葉"), "チバ");
+}
+
 TEST(NumeralRuns, ALongRunIsJudgedOnTheUnitsNearby) {
   // A text of numerals alone must not cost the square of its length: each judgement looks at
   // a bounded stretch of the run.
