@@ -21,11 +21,16 @@ std::optional<std::string_view> numeral_replacement(std::span<const TextUnit> un
 // True when `text` is non-empty and made only of ASCII (0-9) or fullwidth (０-９) digits.
 bool is_digit_text(std::string_view text);
 
-// A unit of a run of numerals: a numeral unit, a place value standing without a digit kanji
-// beside it (百十, the 千 of 1千), or a digit written as a digit (the 1 of 1千).
+// A unit the numeral rule may write: a numeral unit, or a place value standing without a
+// digit kanji beside it (百十, the 千 of 1千).
+inline bool is_numeral_unit(const TextUnit& u) {
+  return u.type == CharType::KanjiNumeral || is_place_value_kanji(u.first);
+}
+
+// A unit of a run of numerals: a unit the numeral rule may write, or a digit written as a
+// digit (the 1 of 1千).
 inline bool in_numeral_run(const TextUnit& u) {
-  return u.type == CharType::KanjiNumeral || is_place_value_kanji(u.first) ||
-         (u.type == CharType::Digit && is_decimal_digit(u.first));
+  return is_numeral_unit(u) || (u.type == CharType::Digit && is_decimal_digit(u.first));
 }
 
 // Whether the run of numerals around unit `i` is read as a number (`label_at(k)` gives unit

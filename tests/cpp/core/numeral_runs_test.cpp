@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/numerals.h"
@@ -87,6 +88,36 @@ TEST(NumeralRuns, PlaceValuesWithoutDigitKanjiTakeTheRulesValueAsNumbers) {
                           .build();
   EXPECT_EQ(kana_of(words, "十分"), "ジューブン");
   EXPECT_EQ(kana_of(words, "千葉"), "チバ");
+}
+
+TEST(NumeralRuns, ANumberRunMeetsTheDayRuleAsItsDigits) {
+  // A run read as a number is the digits the rule writes for it, and the day and person rule
+  // reads the unit after it as it does after those digits (二十日 as 20日). The counter rule
+  // stays with Arabic digits (十分の一 is no count of minutes).
+  const Model m = TinyModel()
+                      .read(U"二", "2")
+                      .read(U"三", "3")
+                      .read(U"十", "0")
+                      .read(U"日", "ニチ")
+                      .read(U"人", "ヒト")
+                      .read(U"分", "ブン")
+                      .build();
+  const std::pair<const char*, const char*> cases[] = {
+      {"二十日", "ハツカ"},    // the day reading stands for the digits
+      {"十日", "トオカ"},      // a place value alone, read as a number by its label
+      {"三十日", "30ニチ"},    // the digits kept
+      {"二十人", "20ニン"},    // 人 whatever its label
+      {"三日", "3ニチ"},       // one digit: no day rule, the labels stand
+      {"二十分", "20ブン"},    // no counter rule
+  };
+  for (const auto& [text, kana] : cases) EXPECT_EQ(kana_of(m, text), kana) << text;
+  // A label the day rule does not know leaves the run to the numeral rule and the labels.
+  const Model sun = TinyModel().read(U"二", "2").read(U"十", "0").read(U"日", "ビ").build();
+  EXPECT_EQ(kana_of(sun, "二十日"), "20ビ");
+  // 千 ending the number is written セン, no digits: the labels stand.
+  const Model thousand =
+      TinyModel().read(U"三", "3").read(U"千", "ゼン").read(U"人", "ニン").build();
+  EXPECT_EQ(kana_of(thousand, "三千人"), "3ゼンニン");
 }
 
 TEST(NumeralRuns, ALongRunIsJudgedOnTheUnitsNearby) {
