@@ -64,8 +64,8 @@ std::optional<std::string_view> non_empty(std::string_view text) {
 
 // 十百千 written as digits: an implicit leading 1 unless a digit stands before (a digit
 // kanji, or a digit as in 5千万 5000マン), then the zeros down to the next place written.
-// 千 ending the number is written セン (ゼン after 三); before 万億兆 it writes its zeros like
-// 十 and 百 (五千億 5000オク).
+// 千 ending the number is written セン (ゼン after 三 or a 3 written as a digit: 3千 サンゼン);
+// before 万億兆 it writes its zeros like 十 and 百 (五千億 5000オク).
 std::optional<std::string_view> place_value(std::span<const TextUnit> units, std::size_t i,
                                             int m) {
   const bool lead = !(i > 0 && is_any_digit_at(units, i - 1));
@@ -74,7 +74,9 @@ std::optional<std::string_view> place_value(std::span<const TextUnit> units, std
   if (p >= 0) {
     zeros = static_cast<std::size_t>(m - 1 - p);
   } else if (m == 3 && !(i + 1 < units.size() && is_group_end(units[i + 1].first))) {
-    const bool after_three = i > 0 && units[i - 1].first == U'三';
+    const bool after_three =
+        i > 0 && (units[i - 1].first == U'三' || units[i - 1].first == U'3' ||
+                  units[i - 1].first == U'３');
     return after_three ? std::string_view("ゼン") : std::string_view("セン");
   } else {
     zeros = static_cast<std::size_t>(m);

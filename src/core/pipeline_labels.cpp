@@ -1,26 +1,15 @@
 // The walk's label stages: a classified unit's label turned into its reading.
-#include <cmath>
-
 #include "core/numerals.h"
 #include "core/pipeline_kana.h"
 #include "core/pipeline_walk.h"
 
 namespace kotori::core {
-namespace {
-
-// A classifier score as a confidence; a score that is not a number gives 0.
-float confidence_of(float score) {
-  const float y = logistic(score);
-  return std::isnan(y) ? 0.0f : y;
-}
-
-}  // namespace
 
 void UnitWalk::classifier_path(std::size_t i) {
   const TextUnit& u = units_[i];
   const Classification cls = classify_unit(i);
   const float y = confidence_of(cls.score);
-  if ((u.type == CharType::KanjiNumeral || place_value_after_digit(i)) && numeral_rule(i, y)) {
+  if (is_numeral_unit(u) && numeral_rule(i, y)) {
     return;
   }
   const std::string_view label = label_of(cls);

@@ -7,6 +7,9 @@
 namespace kotori::core {
 namespace {
 
+// Numbers from 2^32 on are left to the labels.
+constexpr std::uint64_t kRuleLimit = std::uint64_t{1} << 32;
+
 std::uint32_t digit_value(char32_t c) {
   return c <= U'9' ? static_cast<std::uint32_t>(c - U'0') : static_cast<std::uint32_t>(c - U'０');
 }
@@ -22,34 +25,73 @@ bool UnitWalk::digit_rules(std::size_t i) {
          is_decimal_digit(units_[e].first)) {
     if (!too_large) {
       value = value * 10 + digit_value(units_[e].first);
-      too_large = value >= (std::uint64_t{1} << 32);
+      too_large = value >= kRuleLimit;
     }
     ++e;
   }
-  if (too_large || e == i || e >= units_.size()) return false;
-  const TextUnit& c = units_[e];
+  if (too_large || e == i) return false;
   const auto v = static_cast<std::uint32_t>(value);
   const std::size_t run = e - i;
-  if (run >= 2) {
-    const std::string_view label = needs_counter_label(c.first) ? label_at(e) : std::string_view();
-    if (const auto day = day_reading(c.first, v, label)) {
-      if (day->digits_kept) {
-        for (std::size_t j = i; j < e; ++j) emit(unit_text(j), units_[j].source_offset, kCertain);
-        emit(day->reading, c.source_offset, kCertain);
-      } else {
-        emit(day->reading, units_[i].source_offset, kCertain);
-      }
-      finish_counter_rule(e);
-      return true;
-    }
-  }
+  if (run >= 2 && day_rule(i, e, v)) return true;
+  if (e >= units_.size()) return false;
+  const TextUnit& c = units_[e];
   if (const auto reading = counter_reading(c.first, v, run)) {
-    for (std::size_t j = i; j < e; ++j) emit(unit_text(j), units_[j].source_offset, kCertain);
+    emit_number(i, e);
     emit(*reading, c.source_offset, kCertain);
     finish_counter_rule(e);
     return true;
   }
   return false;
+}
+
+// A run of kanji numerals read as a number is its digits, and the day and person rule reads
+// the unit after it as it does after those digits (二十日 as 20日 ハツカ, 十四日 14カ): at the
+// run's first unit, when the rule writes it with two digits or more and digits only (not 千
+// as セン, nor 万). The counter rule stays with Arabic digits: its 分 would read the fractions
+// 十分の一 and 百分の一 as minutes.
+bool UnitWalk::numeral_day_rule(std::size_t i) {
+  std::size_t e = i;
+  std::uint64_t value = 0;
+  std::size_t digits = 0;
+  for (; e < units_.size() && is_numeral_unit(units_[e]); ++e) {
+    const std::string_view written = numeral_replacement(units_, e).value_or("");
+    for (const char d : written) {
+      if (d < '0' || d > '9') return false;
+      value = value * 10 + static_cast<std::uint64_t>(d - '0');
+      if (value >= kRuleLimit) return false;
+    }
+    digits += written.size();
+  }
+  return digits >= 2 && day_rule(i, e, static_cast<std::uint32_t>(value));
+}
+
+// The day and person rule for the number written by units [i, e), with counter unit e.
+bool UnitWalk::day_rule(std::size_t i, std::size_t e, std::uint32_t value) {
+  if (e >= units_.size()) return false;
+  const TextUnit& c = units_[e];
+  const std::string_view label = needs_counter_label(c.first) ? label_at(e) : std::string_view();
+  const auto day = day_reading(c.first, value, label);
+  if (!day) return false;
+  if (day->digits_kept) {
+    emit_number(i, e);
+    emit(day->reading, c.source_offset, kCertain);
+  } else {
+    emit(day->reading, units_[i].source_offset, kCertain);
+  }
+  finish_counter_rule(e);
+  return true;
+}
+
+// Units [i, e) as the digits they write: Arabic digits as themselves, kanji numerals as the
+// numeral rule writes them, with their label's confidence in the choice of a number.
+void UnitWalk::emit_number(std::size_t i, std::size_t e) {
+  for (std::size_t j = i; j < e; ++j) {
+    if (units_[j].type == CharType::Digit) {
+      emit(unit_text(j), units_[j].source_offset, kCertain);
+    } else if (const auto written = numeral_replacement(units_, j)) {
+      emit(*written, units_[j].source_offset, confidence_of(classify_unit(j).score));
+    }
+  }
 }
 
 void UnitWalk::finish_counter_rule(std::size_t c) {
@@ -63,22 +105,28 @@ bool UnitWalk::next_is_counter_suffix(std::size_t i) {
   return is_counter_suffix(unit_text(i + 1), label_at(i + 1));
 }
 
-bool UnitWalk::place_value_after_digit(std::size_t i) const {
-  return i > 0 && is_place_value_kanji(units_[i].first) && is_decimal_digit(units_[i - 1].first);
-}
-
-// A numeral whose label is unsure, or whose run the labels read as a number, takes the
-// numeral rule's digits: the labels choose between number and word, the rule the value. So
-// does a place value after a digit (5千万, 3百) that its label reads as a number.
+// A numeral whose label is unsure takes the numeral rule's digits, and so does every unit of
+// a run the labels read as a number: the labels choose between number and word, the rule the
+// value. A place value with no digit kanji beside it (百十, 千 in 1千, 十 alone) is a numeral
+// only when its run's labels say so.
 bool UnitWalk::numeral_rule(std::size_t i, float y) {
   const StageScope stage(Stage::NumeralRule);
-  const bool number =
-      units_[i].type == CharType::KanjiNumeral
-          ? !(y >= p_.numeric_threshold) ||
-                numeral_run_is_number(units_, i, [&](std::size_t k) { return label_at(k); })
-          : is_digit_text(label_at(i));
+  const bool run_is_number =
+      numeral_run_is_number(units_, i, [&](std::size_t k) { return label_at(k); });
+  if (run_is_number && (i == 0 || !in_numeral_run(units_[i - 1])) && numeral_day_rule(i)) {
+    return true;
+  }
+  const bool unsure = units_[i].type == CharType::KanjiNumeral && !(y >= p_.numeric_threshold);
+  const bool number = unsure || run_is_number;
   if (!number || next_is_counter_suffix(i)) return false;
   const auto replacement = numeral_replacement(units_, i);
+  if (replacement && units_[i].type == CharType::Kanji) {
+    // A place value standing alone is a kanji whose label the rule writes: as for any kanji, a
+    // name's reading wins over an unsure label (双十節 ソージューセツ), and a continuation after
+    // it stays silent.
+    labelled(i, *replacement, y);
+    return true;
+  }
   if (replacement) emit(*replacement, units_[i].source_offset, y);
   plain_reading_done();
   if (replacement) separator_if_rule(i, y);

@@ -4,9 +4,11 @@
 // lookups of a unit. Each stage is a member defined in the file of its kind:
 //   pipeline.cpp          the walk itself, pass-through units (symbols, Latin, katakana),
 //                         boundaries and the trailing blanks;
-//   pipeline_numbers.cpp  the day and counter rules at Arabic digits, the numeral rule;
+//   pipeline_numbers.cpp  the day and counter rules at Arabic digits, the numeral rule and
+//                         the day rule after a kanji number;
 //   pipeline_labels.cpp   the classifier's label turned into the reading.
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -22,6 +24,12 @@
 namespace kotori::core {
 
 inline constexpr float kCertain = 1.0f;
+
+// A classifier score as a confidence; a score that is not a number gives 0.
+inline float confidence_of(float score) {
+  const float y = logistic(score);
+  return std::isnan(y) ? 0.0f : y;
+}
 
 class UnitWalk {
  public:
@@ -41,11 +49,14 @@ class UnitWalk {
   // --- numbers (pipeline_numbers.cpp) -------------------------------------------------------
   // Day and counter rules at the first digit of a run; false when neither settles the run.
   bool digit_rules(std::size_t i);
+  // The day rule at the first unit of a run of kanji numerals read as a number.
+  bool numeral_day_rule(std::size_t i);
+  bool day_rule(std::size_t i, std::size_t e, std::uint32_t value);
+  void emit_number(std::size_t i, std::size_t e);
   void finish_counter_rule(std::size_t c);
-  // The numeral rule for kanji numeral i (or a place value after a digit) whose label is `y`
-  // sure; false when the label reads the unit instead.
+  // The numeral rule for kanji numeral or place value i whose label is `y` sure; false when
+  // the label reads the unit instead.
   bool numeral_rule(std::size_t i, float y);
-  bool place_value_after_digit(std::size_t i) const;
 
   // --- labels (pipeline_labels.cpp) ---------------------------------------------------------
   void classifier_path(std::size_t i);

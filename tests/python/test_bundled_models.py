@@ -41,12 +41,13 @@ SMOKE = {
     "新学期": "シンガッキ",
 }
 #: (window, text) -> actual reading of a model that misses it.
-#: Window 4 cannot see 二 from 日, so it is not taught the day word and reads a number.
-KNOWN_MISSES: dict[tuple[int, str], str] = {(4, "二十日"): "20ニチ"}
 #: A family name, a given name and an honorific are apart by the rules; the models set no blank
 #: between 山田 and 太郎 (the training text marks too few such names), window 7 none before さん.
-KNOWN_MISSES |= {(4, "山田太郎さん"): "ヤマダタロー サン", (5, "山田太郎さん"): "ヤマダタロー サン",
-                 (7, "山田太郎さん"): "ヤマダタローサン"}
+KNOWN_MISSES: dict[tuple[int, str], str] = {
+    (4, "山田太郎さん"): "ヤマダタロー サン",
+    (5, "山田太郎さん"): "ヤマダタロー サン",
+    (7, "山田太郎さん"): "ヤマダタローサン",
+}
 
 
 @pytest.fixture(scope="module", params=WINDOWS)

@@ -2,11 +2,10 @@
 true value, days and people as the day and person words, counts and ordinals in digits, words
 and names holding a numeral in kana, approximate numbers with both numbers."""
 import random
-import re
 from pathlib import Path
 
 import pytest
-from kotori_train.kanji_numbers import DIGIT_KANJI, LIMIT, reading_value, sample, to_kanji
+from kotori_train.kanji_numbers import LIMIT, reading_value, sample, to_kanji
 from kotori_train.kanji_numbers import to_mixed
 
 kotori_py = pytest.importorskip("kotori_py")
@@ -42,16 +41,6 @@ FORMS = {
     "kanji with 一 before 十百千": lambda n: to_kanji(n, one=True),
     "mixed": to_mixed,
 }
-#: Place values standing alone (十 10, 百十 110) are no numeral units: the classifier reads them,
-#: as numbers now that the labels write them so, but it misses these: 百十 (read 10, or 10010
-#: by window 7: each unit's label learned alone) and 1千 (1チ).
-PLACE_VALUES_ALONE = {"十": 10, "百": 100, "千": 1000, "百十": 110, "1千": 1000}
-PLACE_VALUE_MISSES = {(w, text) for w in WINDOWS for text in ("百十", "1千")}
-
-
-def known_miss(text: str) -> bool:
-    return not any(c in DIGIT_KANJI or c.isdigit() for c in text) \
-        or re.fullmatch("[1-9]千", text) is not None
 
 
 @pytest.mark.parametrize("window", WINDOWS)
@@ -63,22 +52,35 @@ def test_kanji_numbers_keep_their_value(predictors, window, form):
     for n in NUMBERS:
         text = FORMS[form](n)
         got = reading(predictors[window], text)
-        if reading_value(got) != n and not known_miss(text):
+        if reading_value(got) != n:
             wrong.append(f"{text} {n} -> {got}")
     assert wrong == []
 
 
-def _place_value_cases():
-    for w in WINDOWS:
-        for text in PLACE_VALUES_ALONE:
-            marks = [pytest.mark.xfail(reason="read as a word", strict=True)] \
-                if (w, text) in PLACE_VALUE_MISSES else []
-            yield pytest.param(w, text, marks=marks, id=f"{text}-{w}")
+#: Place values with no digit kanji beside them are no numeral units: their labels choose
+#: between number and word, and a number takes the numeral rule's value (百十 is not 100 then
+#: 10, 1千 not 1 then 千葉's チ); a word keeps its labels.
+PLACE_VALUES_ALONE = {
+    "十": "10",
+    "百": "100",
+    "千": "セン",
+    "百十": "110",
+    "百十円": "110エン",
+    "千百": "1100",
+    "1千": "1セン",
+    "1千人": "1センニン",
+    "5百円": "500エン",
+    "3百5": "305",
+    "十分": "ジューブン",
+    "百貨店": "ヒャッカテン",
+    "千葉": "チバ",
+}
 
 
-@pytest.mark.parametrize("window,text", list(_place_value_cases()))
-def test_place_values_alone_keep_their_value(predictors, window, text):
-    assert reading_value(reading(predictors[window], text)) == PLACE_VALUES_ALONE[text]
+@pytest.mark.parametrize("window", WINDOWS)
+@pytest.mark.parametrize("text", list(PLACE_VALUES_ALONE))
+def test_place_values_alone(predictors, window, text):
+    assert reading(predictors[window], text) == PLACE_VALUES_ALONE[text]
 
 
 # --- a smoke table ---------------------------------------------------------------------------

@@ -175,7 +175,8 @@ def _next_place(units: list[Unit], i: int, m: int) -> int:
 def numeral_replacement(units: list[Unit], i: int) -> str | None:
     """What the numeral rule writes for numeral unit i: digits, with 十百千 writing the zeros
     down to the next place written (三百五十 → 3, nothing, 5, 0); 千 ending the number is セン
-    (ゼン after 三), before 万億兆 it writes its zeros like the others (五千億 → 5, 000, オク)."""
+    (ゼン after 三 or 3: 3千 サンゼン), before 万億兆 it writes its zeros like the others
+    (五千億 → 5, 000, オク)."""
     ch = units[i].first
     digit = _DIGIT_KANJI.find(ch)
     if digit >= 0:
@@ -188,7 +189,7 @@ def numeral_replacement(units: list[Unit], i: int) -> str | None:
         if p >= 0:
             zeros = m - 1 - p
         elif m == 3 and not (i + 1 < len(units) and units[i + 1].first in _GROUPS):
-            return "ゼン" if i > 0 and units[i - 1].first == "三" else "セン"
+            return "ゼン" if i > 0 and units[i - 1].first in "三3３" else "セン"
         else:
             zeros = m
         return ("1" + "0" * zeros if lead else "0" * zeros) or None

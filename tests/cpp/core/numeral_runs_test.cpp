@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/numerals.h"
@@ -62,6 +63,61 @@ TEST(NumeralRuns, WordLabelsKeepTheRunAWord) {
   // A run that is silent throughout is part of a word read on a later unit (一日 ツイタチ).
   const Model day = TinyModel().read(U"一", "_").read(U"日", "ツイタチ").build();
   EXPECT_EQ(kana_of(day, "一日"), "ツイタチ");
+}
+
+TEST(NumeralRuns, PlaceValuesWithoutDigitKanjiTakeTheRulesValueAsNumbers) {
+  // Place values with no digit kanji beside them (百十, 1千) are numerals only when their
+  // labels say so; then each takes the rule's digits, whatever its own label: 百 read 100 (or
+  // silent) before 十 read 10 is 110, not 10010 or 10; 千 read チ (as in 千葉) after a digit
+  // that keeps its own label is 1セン.
+  for (const char* hundred : {"100", "_"}) {
+    const Model m = TinyModel().read(U"百", hundred).read(U"十", "10").read(U"円", "エン").build();
+    EXPECT_EQ(kana_of(m, "百十"), "110") << hundred;
+    EXPECT_EQ(kana_of(m, "百十円"), "110エン") << hundred;
+  }
+  const Model after_digit =
+      TinyModel().read(U"1", "1").read(U"千", "チ").read(U"人", "ニン").build();
+  EXPECT_EQ(kana_of(after_digit, "1千"), "1セン");
+  EXPECT_EQ(kana_of(after_digit, "1千人"), "1センニン");
+  // Without a label of digits in the run the labels stand: 十分 ジューブン, 千葉 チバ.
+  const Model words = TinyModel()
+                          .read(U"十", "ジュー")
+                          .read(U"分", "ブン")
+                          .read(U"千", "チ")
+                          .read(U"葉", "バ")
+                          .build();
+  EXPECT_EQ(kana_of(words, "十分"), "ジューブン");
+  EXPECT_EQ(kana_of(words, "千葉"), "チバ");
+}
+
+TEST(NumeralRuns, ANumberRunMeetsTheDayRuleAsItsDigits) {
+  // A run read as a number is the digits the rule writes for it, and the day and person rule
+  // reads the unit after it as it does after those digits (二十日 as 20日). The counter rule
+  // stays with Arabic digits (十分の一 is no count of minutes).
+  const Model m = TinyModel()
+                      .read(U"二", "2")
+                      .read(U"三", "3")
+                      .read(U"十", "0")
+                      .read(U"日", "ニチ")
+                      .read(U"人", "ヒト")
+                      .read(U"分", "ブン")
+                      .build();
+  const std::pair<const char*, const char*> cases[] = {
+      {"二十日", "ハツカ"},    // the day reading stands for the digits
+      {"十日", "トオカ"},      // a place value alone, read as a number by its label
+      {"三十日", "30ニチ"},    // the digits kept
+      {"二十人", "20ニン"},    // 人 whatever its label
+      {"三日", "3ニチ"},       // one digit: no day rule, the labels stand
+      {"二十分", "20ブン"},    // no counter rule
+  };
+  for (const auto& [text, kana] : cases) EXPECT_EQ(kana_of(m, text), kana) << text;
+  // A label the day rule does not know leaves the run to the numeral rule and the labels.
+  const Model sun = TinyModel().read(U"二", "2").read(U"十", "0").read(U"日", "ビ").build();
+  EXPECT_EQ(kana_of(sun, "二十日"), "20ビ");
+  // 千 ending the number is written セン, no digits: the labels stand.
+  const Model thousand =
+      TinyModel().read(U"三", "3").read(U"千", "ゼン").read(U"人", "ニン").build();
+  EXPECT_EQ(kana_of(thousand, "三千人"), "3ゼンニン");
 }
 
 TEST(NumeralRuns, ALongRunIsJudgedOnTheUnitsNearby) {
