@@ -103,13 +103,16 @@ void name_word_ends(std::span<const TextUnit> units, std::span<const std::uint8_
     if (end == 0) continue;
     const std::size_t e = end - 1;
     if (kanji_match(end) != 0 || honorific_at(units, end)) out[e] = 1;
-    // The other half of the name, unmatched, after the match and before an honorific.
-    for (std::size_t k = 1; k <= kNameHalfMax && end + k <= n && unmatched_kanji(end + k - 1);
-         ++k) {
-      if (honorific_at(units, end + k)) {
-        out[e] = 1;
-        out[end + k - 1] = 1;
-        break;
+    // The other half of the name, unmatched, after the match and before an honorific; the
+    // match must start the run of kanji (藤花 inside 佐藤花子 is no family name).
+    if (s == 0 || !unmatched_kanji(s - 1)) {
+      for (std::size_t k = 1; k <= kNameHalfMax && end + k <= n && unmatched_kanji(end + k - 1);
+           ++k) {
+        if (honorific_at(units, end + k)) {
+          out[e] = 1;
+          out[end + k - 1] = 1;
+          break;
+        }
       }
     }
     // ... or before the match, when the match is followed by an honorific.

@@ -69,6 +69,8 @@ TEST(NameWordEnds, FamilyGivenAndHonorific) {
        {0, 1, 0, 1, 0, 0}},
       {"family name unmatched before a given name and honorific", {{"花子", {}}},
        "佐藤花子さん", {0, 1, 0, 1, 0, 0}},
+      {"a match inside the family name is no name", {{"藤花", {}}}, "佐藤花子さん",
+       {0, 0, 0, 0, 0, 0}},
       {"numeral kanji in the given name", {{"田中", {}}}, "田中一郎君", {0, 1, 0, 1, 0}},
       {"title", {{"田中", {}}}, "田中先生", {0, 1, 0, 0}},
       {"small kana honorific, then a particle", {{"田中", {}}}, "田中ちゃんが",
