@@ -203,22 +203,6 @@ def load_unidic(path: Path = UNIDIC_LEXICON) -> tuple[dict[str, str], dict[str, 
     return {s: r.pop() for s, r in words.items() if len(r) == 1}, inflected
 
 
-def unidic_person_names(path: Path = UNIDIC_LEXICON) -> dict[str, set[str]]:
-    """The words UniDic knows only as personal names (固有名詞, 人名) -> their readings in the
-    convention."""
-    readings: dict[str, set[str]] = {}
-    other: set[str] = set()
-    with open(path, encoding="utf-8", newline="") as f:
-        for row in csv.reader(f):
-            if len(row) < 25 or row[24] in ("", "*"):
-                continue
-            if row[5] == "固有名詞" and row[6] == "人名":
-                readings.setdefault(row[0], set()).add(convention(row[24]))
-            else:
-                other.add(row[0])
-    return {s: r for s, r in readings.items() if s not in other}
-
-
 def build_lexicon(*sources: Mapping[str, str | list[str] | None] | NameDictionary
                   ) -> NameDictionary:
     """The model's dictionary: the words of `sources` (surface -> reading, readings per unit,

@@ -2,6 +2,7 @@
 with one reading per unit (see `labels.unit_readings`)."""
 from __future__ import annotations
 
+import csv
 import re
 from collections import Counter
 from pathlib import Path
@@ -88,6 +89,23 @@ def doubtful_person_names(path: Path = DEFAULT_PATH, max_len: int = 3) -> set[st
 def person_readings(path: Path = DEFAULT_PATH, max_len: int = 3) -> dict[str, set[str]]:
     """Family and given names of 2..max_len kanji -> every reading ENAMDICT gives them."""
     return _readings(path, _PERSON_TAGS, max_len)
+
+
+def unidic_person_names(path: Path | None = None) -> dict[str, set[str]]:
+    """The words UniDic knows only as personal names (固有名詞, 人名) -> their readings in the
+    convention (花子 ハナコ and ハナゴ)."""
+    from .lexicon import UNIDIC_LEXICON
+    readings: dict[str, set[str]] = {}
+    other: set[str] = set()
+    with open(path or UNIDIC_LEXICON, encoding="utf-8", newline="") as f:
+        for row in csv.reader(f):
+            if len(row) < 25 or row[24] in ("", "*"):
+                continue
+            if row[5] == "固有名詞" and row[6] == "人名":
+                readings.setdefault(row[0], set()).add(convention(row[24]))
+            else:
+                other.add(row[0])
+    return {s: r for s, r in readings.items() if s not in other}
 
 
 def place_names(path: Path = DEFAULT_PATH, max_len: int = 4) -> dict[str, str]:

@@ -116,7 +116,7 @@ def repack(cfg: Config, model_path: Path, out_path: Path, margin: float | None =
     added = mended = 0
     if person_names:
         model.names, added, mended = names.with_person_names(
-            model.names, names.person_readings(), lexicon.unidic_person_names(),
+            model.names, names.person_readings(), names.unidic_person_names(),
             runs if not keep_dictionary else _runs(cfg), set(lexicon.load_edict()))
     write_kbm(model, out_path)
     report = {"model": str(model_path), "entries before": before, "entries": len(model.names),
