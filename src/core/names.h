@@ -19,7 +19,7 @@ inline constexpr std::uint8_t kNameInner = 2;  // continues the name started bef
 struct NameMatches {
   std::vector<std::uint8_t> marks;
   std::vector<std::optional<std::string>> readings;  // from matched names that carry them
-  // 1 where a personal name ends a braille word (see name_word_ends); filled with readings.
+  // 1 where a personal name ends a braille word (name_word_ends); filled with the readings.
   std::vector<std::uint8_t> word_ends;
 };
 
