@@ -16,8 +16,9 @@ bool is_kanji(const TextUnit& u) {
   return u.type == CharType::Kanji || u.type == CharType::KanjiNumeral;
 }
 
-// Whether an honorific starts at unit p and ends a word there (the unit after it is no kanji).
-bool honorific_at(std::span<const TextUnit> units, std::size_t p) {
+// The number of units of the honorific that starts at unit p and ends a word there (the unit
+// after it is no kanji), or 0 for none.
+std::size_t honorific_at(std::span<const TextUnit> units, std::size_t p) {
   for (const std::u32string_view h : kHonorifics) {
     std::size_t q = p;
     std::size_t k = 0;
@@ -26,9 +27,9 @@ bool honorific_at(std::span<const TextUnit> units, std::size_t p) {
       k += units[q].second == 0 ? 1 : 2;
       ++q;
     }
-    if (k == h.size() && (q == units.size() || !is_kanji(units[q]))) return true;
+    if (k == h.size() && (q == units.size() || !is_kanji(units[q]))) return q - p;
   }
-  return false;
+  return 0;
 }
 
 bool matches_at(const NameEntry& entry, std::span<const TextUnit> units, std::size_t p) {
@@ -85,9 +86,14 @@ void name_word_ends(std::span<const TextUnit> units, std::span<const std::uint8_
                     std::vector<std::uint8_t>& out) {
   const std::size_t n = units.size();
   out.assign(n, 0);
-  // A match of kanji only that starts at unit s; its end, or 0 for none.
-  const auto kanji_match = [&](std::size_t s) -> std::size_t {
-    if (s >= n || marks[s] != kNameStart) return 0;
+  const auto unmatched_kanji = [&](std::size_t j) {
+    return marks[j] == kNameNone && is_kanji(units[j]);
+  };
+  // The end of the match of kanji only that starts at unit s, or 0 for none. A match inside a
+  // run of unmatched kanji is no name but a word's tail (色模 in 染色模様, 下御 in 天下御法度):
+  // a name starts its run of kanji or follows another match.
+  const auto name_at = [&](std::size_t s) -> std::size_t {
+    if (s >= n || marks[s] != kNameStart || (s > 0 && unmatched_kanji(s - 1))) return 0;
     std::size_t e = s;
     while (e + 1 < n && marks[e + 1] == kNameInner) ++e;
     for (std::size_t j = s; j <= e; ++j) {
@@ -95,33 +101,23 @@ void name_word_ends(std::span<const TextUnit> units, std::span<const std::uint8_
     }
     return e + 1;
   };
-  const auto unmatched_kanji = [&](std::size_t j) {
-    return marks[j] == kNameNone && is_kanji(units[j]);
-  };
   for (std::size_t s = 0; s < n; ++s) {
-    const std::size_t end = kanji_match(s);
+    const std::size_t end = name_at(s);
     if (end == 0) continue;
-    const std::size_t e = end - 1;
-    if (kanji_match(end) != 0 || honorific_at(units, end)) out[e] = 1;
-    // The other half of the name, unmatched, after the match and before an honorific; the
-    // match must start the run of kanji (藤花 inside 佐藤花子 is no family name).
-    if (s == 0 || !unmatched_kanji(s - 1)) {
-      for (std::size_t k = 1; k <= kNameHalfMax && end + k <= n && unmatched_kanji(end + k - 1);
-           ++k) {
-        if (honorific_at(units, end + k)) {
-          out[e] = 1;
-          out[end + k - 1] = 1;
-          break;
-        }
+    if (name_at(end) != 0 || honorific_at(units, end) != 0) out[end - 1] = 1;
+    // The other half of the name, unmatched, between the name and an honorific; before an
+    // honorific of one kanji, two kanji at least, since one may make a word with it (模様 in
+    // 染色模様, 同様).
+    for (std::size_t k = 1; k <= kNameHalfMax && end + k <= n && unmatched_kanji(end + k - 1);
+         ++k) {
+      const std::size_t h = honorific_at(units, end + k);
+      if (h >= 2 || (h == 1 && k >= 2)) {  // h == 1: 様 君 氏 殿
+        out[end - 1] = 1;
+        out[end + k - 1] = 1;
+        break;
       }
     }
-    // ... or before the match, when the match is followed by an honorific.
-    if (s > 0 && honorific_at(units, end)) {
-      std::size_t k = 0;
-      while (k < s && unmatched_kanji(s - k - 1)) ++k;
-      if (k >= 1 && k <= kNameHalfMax) out[s - 1] = 1;
-    }
-    s = e;
+    s = end - 1;
   }
 }
 
