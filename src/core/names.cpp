@@ -9,7 +9,7 @@ namespace {
 constexpr std::u32string_view kHonorifics[] = {U"さん", U"さま", U"様", U"くん", U"君",
                                                  U"ちゃん", U"氏", U"殿", U"どの", U"先生"};
 // Unmatched kanji between a matched name and an honorific read as the other half of the name
-// (a given name after a family name, or the reverse) up to this many.
+// (a given name after a family name) up to this many.
 constexpr std::size_t kNameHalfMax = 3;
 
 bool is_kanji(const TextUnit& u) {

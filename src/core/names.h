@@ -38,9 +38,9 @@ void match_names(std::span<const TextUnit> units, const NameDictionary& dictiona
 //   - a match of kanji only directly followed by an honorific (山田|さん, 田中|先生);
 //   - a match of kanji only and one to three unmatched kanji directly followed by an
 //     honorific, after each (田中|一郎|君); two kanji at least before an honorific of one
-//     kanji, which one kanji may make a word with (染色模様 before まで: 模様).
+//     kanji, which one kanji may make a word with (染色 模様: 模様).
 // The match must start its run of kanji or follow another match: inside a run it is taken for
-// the tail of a word (色模 in 染色模様 before まで).
+// the tail of a word (色模 in 染色模様, 下御 in 天下御法度).
 // An honorific is さん さま 様 くん 君 ちゃん 氏 殿 どの 先生 not followed by a kanji (様子 and
 // 君主 are words). The dictionary holds words as well as names, so a dictionary word before an
 // honorific (患者さん, joined by the rules) is taken for a name too.
