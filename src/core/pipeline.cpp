@@ -108,7 +108,14 @@ void UnitWalk::katakana(std::size_t i) {
   }
 }
 
+// A blank after unit i where the boundary model or the name rule (a personal name ending
+// before the other half of the name or an honorific, see name_word_ends) says a word ends.
 void UnitWalk::separator_if_rule(std::size_t i, float confidence) {
+  const std::vector<std::uint8_t>& name_ends = s_.names.word_ends;
+  if (i < name_ends.size() && name_ends[i] != 0) {
+    emit_separator(units_[i].source_offset, confidence);
+    return;
+  }
   const UnitFeatureCache::Unit f = s_.features.unit(p_.model, i);
   const StageScope stage(Stage::Boundary);
   if (needs_separator(p_.model, units_, f.keys, f.columns, i)) {

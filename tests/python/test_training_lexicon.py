@@ -188,3 +188,29 @@ def test_enamdict_names_by_kind_and_number_of_readings(tmp_path):
     assert names.person_names(path) == {"山田": "ヤマダ", "大集": "オオシュー"}
     assert names.doubtful_person_names(path) == {"和也"}
     assert names.place_names(path) == {"山田": "ヤマダ", "博多": "ハカタ"}
+
+
+@needs_kanjidic
+def test_person_names_join_the_dictionary_for_the_blanks_around_names():
+    from collections import Counter
+
+    from kotori_train import names
+    from kotori_train.kbm import NameRecord
+    records = [NameRecord("花子", ["ハナ", "ゴ"]), NameRecord("藤花", ["トー", "カ"]),
+               NameRecord("上司", ["ジョー", "シ"])]
+    person = {"花子": {"ハナコ", "カコ"}, "佐藤": {"サトー", "サイトー"}, "藤花": {"フジカ"},
+              "上司": {"ウエツカサ"},
+              "女優": {"メグミ"},  # a common word: joined to さん after it
+              "清水": {"シミズ"},  # a common word, but a family name in UniDic
+              "一郎": {"イチロー"},  # a numeral: the numeral rule would read it
+              "大集": {"オオシュー"}}  # only inside 大集合 in the text
+    unidic_names = ({"花子": {"ハナコ", "ハナゴ"}, "藤花": {"トーカ"}, "清水": {"シミズ"}},
+                    {"清水"})
+    out, added, mended = names.with_person_names(records, person, unidic_names,
+                                                 Counter({"大集合": 1}), {"上司", "女優", "清水"})
+    assert [(r.surface, list(r.readings)) for r in out] == [
+        ("花子", ["ハナ", "コ"]),  # MeCab's ハナゴ mended to the reading both lists give
+        ("藤花", ["トー", "カ"]),  # no reading both give: kept
+        ("上司", ["ジョー", "シ"]),  # a word as well as a name: kept
+        ("佐藤", []), ("清水", [])]  # added for their marks, without a reading
+    assert (added, mended) == (2, 1)

@@ -2,6 +2,7 @@
 with one reading per unit (see `labels.unit_readings`)."""
 from __future__ import annotations
 
+import csv
 import re
 from collections import Counter
 from pathlib import Path
@@ -85,6 +86,28 @@ def doubtful_person_names(path: Path = DEFAULT_PATH, max_len: int = 3) -> set[st
     return {s for s, r in _readings(path, _PERSON_TAGS, max_len).items() if len(r) > 1}
 
 
+def person_readings(path: Path = DEFAULT_PATH, max_len: int = 3) -> dict[str, set[str]]:
+    """Family and given names of 2..max_len kanji -> every reading ENAMDICT gives them."""
+    return _readings(path, _PERSON_TAGS, max_len)
+
+
+def unidic_person_names(path: Path | None = None) -> tuple[dict[str, set[str]], set[str]]:
+    """UniDic's personal names (固有名詞, 人名) -> their readings in the convention (花子 ハナコ
+    and ハナゴ), and the set of those that UniDic has as other words too (清水, 山口)."""
+    from .lexicon import UNIDIC_LEXICON
+    readings: dict[str, set[str]] = {}
+    other: set[str] = set()
+    with open(path or UNIDIC_LEXICON, encoding="utf-8", newline="") as f:
+        for row in csv.reader(f):
+            if len(row) < 25 or row[24] in ("", "*"):
+                continue
+            if row[5] == "固有名詞" and row[6] == "人名":
+                readings.setdefault(row[0], set()).add(convention(row[24]))
+            else:
+                other.add(row[0])
+    return readings, other & set(readings)
+
+
 def place_names(path: Path = DEFAULT_PATH, max_len: int = 4) -> dict[str, str]:
     """Place names of 2..max_len kanji with a single reading -> that reading."""
     return {s: r.pop() for s, r in _readings(path, {"p"}, max_len).items() if len(r) == 1}
@@ -136,3 +159,48 @@ def build_dictionary(runs: Counter, min_occurrences: int = 2) -> NameDictionary:
             continue
         records.append((surface, unit_readings(surface, convention(enamdict[surface]))))
     return NameDictionary(records)
+
+
+def with_person_names(records: list[NameRecord], person: dict[str, set[str]],
+                      unidic_names: tuple[dict[str, set[str]], set[str]], runs: Counter,
+                      words: set[str] | frozenset[str] = frozenset()
+                      ) -> tuple[list[NameRecord], int, int]:
+    """The records of a name section with every family and given name in it, so that the
+    predictor can write the blanks the braille rules set around a personal name (between family
+    and given name, before an honorific); returns the records, how many were added and how
+    many readings were mended.
+
+    The section keeps only the words the classifier misreads, so the commonest names (山田, 佐藤,
+    太郎) were missing, and a word inside a name matched instead (藤花 in 佐藤花子). A name added
+    here carries no reading: its mark lowers the classifier's confidence and leaves its choice as
+    it was. Names that are common words as well (`words`, EDICT's: 女優, 旦那) are left out, for
+    a blank would part them from an honorific after them (ジョユーサン), unless UniDic has them
+    as personal names too (`unidic_names`, see `unidic_person_names`: 山本, 清水); so are the
+    names that a word dictionary leaves out: ones holding a numeral (一郎, read by the numeral
+    rule under the lowered confidence), held-out words, and names that the training text
+    (`runs`, see `kanji_runs`) shows only inside longer words.
+
+    A name that UniDic has only as a personal name takes a reading that
+    ENAMDICT gives it, where the two agree on one: MeCab reads 花子 ハナゴ in the annotated
+    text, a reading of UniDic's that ENAMDICT does not list; ハナコ is in both."""
+    from .lexicon import eligible, held_out
+    unidic_readings, also_words = unidic_names
+    words = set(words) - set(unidic_readings)
+    mended = 0
+    out = []
+    for r in records:
+        listed = person.get(r.surface)
+        if r.readings and listed and r.surface in unidic_readings \
+                and r.surface not in also_words and "".join(r.readings) not in listed:
+            both = unidic_readings[r.surface] & listed
+            pieces = unit_readings(r.surface, both.pop(), name=True) if len(both) == 1 else None
+            if pieces:
+                r = NameRecord(r.surface, pieces)
+                mended += 1
+        out.append(r)
+    present = {r.surface for r in records}
+    missing = {s for s in person
+               if s not in present and s not in words and eligible(s) and not held_out(s)}
+    missing -= inside_words(missing, runs)
+    out.extend(NameRecord(s, ()) for s in sorted(missing))
+    return out, len(missing), mended

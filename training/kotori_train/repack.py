@@ -8,7 +8,10 @@ written anew. The dictionary margin is part of the weights already and is not ad
 
 `--prune` drops small classifier weights first and `--trees N` keeps a tree boundary's first N
 trees; with `--keep-dictionary` that is all it does: a model over its size or time budget is
-brought under it without training it again.
+brought under it without training it again. `--person-names` adds every family and given name
+that the dictionary lacks, without a reading, and mends the readings of names that no name list
+confirms (`names.with_person_names`): the predictor sets the blanks around a personal name only
+where the dictionary matches it.
 
 The training text gives the dictionary its corpus words and the names found in it; pass the
 same KWDLC folder and annotated file the model was trained with. `--lexicon-margin` replaces the
@@ -26,7 +29,7 @@ from types import SimpleNamespace
 
 import numpy as np
 
-from . import kanjidic, labels, names
+from . import kanjidic, labels, lexicon, names
 from .build import MARK_KINDS, Config, _add_lexicon_margin, dictionary_words, select_dictionary
 from .kbm import CscWeights, KbmModel, LinearBoundary, TreeBoundary, write_kbm
 from .kbm_reader import read_kbm
@@ -86,9 +89,14 @@ def keep_trees(model: KbmModel, rounds: int) -> int:
     return max(0, len(b.trees) - rounds)
 
 
+def _runs(cfg: Config):
+    return names.kanji_runs(SimpleNamespace(units=text_units(normalise(t)[0]))
+                            for t in _texts(cfg))
+
+
 def repack(cfg: Config, model_path: Path, out_path: Path, margin: float | None = None,
            prune: float | None = None, keep_dictionary: bool = False,
-           trees: int | None = None) -> dict:
+           trees: int | None = None, person_names: bool = False) -> dict:
     t0 = time.time()
     model = read_kbm(model_path)
     before = len(model.names)
@@ -96,17 +104,23 @@ def repack(cfg: Config, model_path: Path, out_path: Path, margin: float | None =
         set_lexicon_margin(model, margin)
     pruned = prune_weights(model, prune) if prune else 0
     trees_dropped = keep_trees(model, trees) if trees else 0
-    if not keep_dictionary:
+    if not keep_dictionary or person_names:  # readings are split over units by KANJIDIC
         labels.use_kanjidic(kanjidic.load(), kanjidic.load_name_readings())
-        runs = names.kanji_runs(SimpleNamespace(units=text_units(normalise(t)[0]))
-                                for t in _texts(cfg))
+    if not keep_dictionary:
+        runs = _runs(cfg)
         name_dict, misread_only, doubtful = dictionary_words(cfg, runs)
         model.names = []  # the classifier reads every word alone, without a dictionary
         if name_dict.entries():
             model.names = select_dictionary(model, name_dict, misread_only,
                                             cfg.lexicon_confidence, doubtful)
+    added = mended = 0
+    if person_names:
+        model.names, added, mended = names.with_person_names(
+            model.names, names.person_readings(), names.unidic_person_names(),
+            runs if not keep_dictionary else _runs(cfg), set(lexicon.load_edict()))
     write_kbm(model, out_path)
     report = {"model": str(model_path), "entries before": before, "entries": len(model.names),
+              "person names added": added, "name readings mended": mended,
               "weights pruned": pruned, "trees dropped": trees_dropped,
               "size_bytes": out_path.stat().st_size,
               "seconds": round(time.time() - t0)}
@@ -135,12 +149,15 @@ def main(argv: list[str] | None = None) -> None:
                    help="keep the first N trees of a tree boundary (N boosting rounds)")
     p.add_argument("--keep-dictionary", action="store_true",
                    help="keep the model's dictionary as it is instead of choosing it again")
+    p.add_argument("--person-names", action="store_true",
+                   help="every family and given name in the dictionary (the blanks around names)")
     a = p.parse_args(argv)
     logging.basicConfig(level=logging.INFO, format="%(asctime)s %(message)s")
     cfg = Config(kwdlc_dir=a.kwdlc, annotated=a.annotated, edict=not a.no_edict,
                  unidic=not a.no_unidic, places=a.places,
                  lexicon_confidence=a.lexicon_confidence)
-    report = repack(cfg, a.model, a.out, a.lexicon_margin, a.prune, a.keep_dictionary, a.trees)
+    report = repack(cfg, a.model, a.out, a.lexicon_margin, a.prune, a.keep_dictionary, a.trees,
+                    a.person_names)
     print(json.dumps(report, ensure_ascii=False, indent=1))
 
 

@@ -190,6 +190,23 @@ TEST(PredictUnits, NameReadingUnderLowConfidence) {
   expect_cases(model(2.0f), {{"山田", "サンタ", "山田"}});
 }
 
+TEST(PredictUnits, BlanksAroundPersonalNames) {
+  // No boundary from the model: the blanks come from the name matches.
+  const Model m = TinyModel()
+                      .read(U"山", "ヤマ")
+                      .read(U"田", "ダ")
+                      .read(U"太", "タ")
+                      .read(U"郎", "ロー")
+                      .name("山田", std::vector<std::string>{"ヤマ", "ダ"})
+                      .build();
+  expect_cases(m, {
+                      {"山田太郎さん", "ヤマダ タロー サン", "山田/太郎/さん"},
+                      {"山田さんと", "ヤマダ サント", "山田/さんと"},
+                      {"山田太郎", "ヤマダタロー", "山田太郎"},
+                      {"山田と", "ヤマダト", "山田と"},
+                  });
+}
+
 TEST(PredictUnits, LatinRunsStayTogether) {
   const Model m = TinyModel().boundary_everywhere().build();
   expect_cases(m, {{"ab", "ab", "ab"}});
