@@ -42,16 +42,7 @@ SMOKE = {
     "新学期": "シンガッキ",
 }
 #: (window, text) -> actual reading of a model that misses it.
-#: A family name, a given name and an honorific are apart by the rules. The predictor sets these
-#: blanks where the dictionary matches the name, but the shipped dictionaries lack the commonest
-#: names (山田, 佐藤, 太郎: the classifier reads them right alone), and hold MeCab's ハナゴ for 花子;
-#: `repack --person-names` adds and mends them.
-KNOWN_MISSES: dict[tuple[int, str], str] = {
-    (4, "山田太郎さん"): "ヤマダタロー サン", (5, "山田太郎さん"): "ヤマダタロー サン",
-    (7, "山田太郎さん"): "ヤマダタローサン",
-    (4, "佐藤花子さんと田中一郎君"): "サトー カゴ サント タナカ イチロー クン",
-    (5, "佐藤花子さんと田中一郎君"): "サトー カゴ サント タナカイチロー クン",
-    (7, "佐藤花子さんと田中一郎君"): "サトー ハナコ サント タナカイチロー クン"}
+KNOWN_MISSES: dict[tuple[int, str], str] = {}
 
 
 @pytest.fixture(scope="module", params=WINDOWS)
