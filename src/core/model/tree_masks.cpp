@@ -236,18 +236,21 @@ float TreeMasks::score(std::span<const FeatureKey> keys) const {
   std::array<std::uint64_t, kMaxTrees> keep;
   const std::size_t n_trees = base_.size();
   std::copy_n(base_.begin(), n_trees, keep.begin());
+  std::array<std::uint64_t, kMaxTrees> before;
   for (std::size_t k = 0; k < columns_.size(); ++k) {
     const std::uint32_t c = columns_[k];
     const bool has = ((present >> c) & 1) != 0;
     const std::uint64_t* masks = (has ? unlisted_ : absent_).data() + k * n_trees;
-    std::size_t t = 0;
-    if (has) {  // the trees that list the entry's category take its own masks
-      for (std::uint32_t i = own[c].begin; i < own[c].end; ++i) {
-        for (; t < own_masks_[i].tree; ++t) keep[t] &= masks[t];
-        keep[t++] &= own_masks_[i].keep;
-      }
+    // The trees that list the entry's category take its own masks instead: their masks before
+    // this column are kept aside, so that the loop over every tree stays one vector loop.
+    const Range r = has ? own[c] : Range{};
+    for (std::uint32_t i = r.begin; i < r.end; ++i) {
+      before[i - r.begin] = keep[own_masks_[i].tree];
     }
-    for (; t < n_trees; ++t) keep[t] &= masks[t];
+    for (std::size_t t = 0; t < n_trees; ++t) keep[t] &= masks[t];
+    for (std::uint32_t i = r.begin; i < r.end; ++i) {
+      keep[own_masks_[i].tree] = before[i - r.begin] & own_masks_[i].keep;
+    }
   }
 
   float s = -0.0f;
