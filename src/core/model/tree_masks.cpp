@@ -21,11 +21,12 @@ struct LaidSplit {
 };
 
 // Numbers the leaves of one tree in pre-order, appending their values and its splits; the
-// mask of the subtree's leaves, or nothing once the tree has more than 64 leaves (which also
-// bounds the recursion).
-std::optional<std::uint64_t> lay_out(const TreeNode* node, std::uint32_t tree,
+// mask of the subtree's leaves, or nothing once the tree has more than 64 leaves or is deeper
+// than a file may make it (a tree built in memory may be; the walk scores it).
+std::optional<std::uint64_t> lay_out(const TreeNode* node, std::uint32_t tree, std::uint32_t depth,
                                      std::uint32_t& n_leaves, std::vector<float>& leaf_values,
                                      std::vector<LaidSplit>& splits) {
+  if (depth > kMaxTreeDepth) return std::nullopt;
   const TreeSplit* split = node == nullptr ? nullptr : std::get_if<TreeSplit>(&node->node);
   if (split == nullptr) {  // a leaf, or a missing child that adds zero
     if (n_leaves == 64) return std::nullopt;
@@ -34,9 +35,10 @@ std::optional<std::uint64_t> lay_out(const TreeNode* node, std::uint32_t tree,
   }
   const std::size_t at = splits.size();
   splits.push_back({tree, split->split_feature, split->missing_first, &split->cats, 0, 0});
-  const auto first = lay_out(split->first.get(), tree, n_leaves, leaf_values, splits);
+  const auto first = lay_out(split->first.get(), tree, depth + 1, n_leaves, leaf_values, splits);
   if (!first) return std::nullopt;
-  const auto second = lay_out(split->second.get(), tree, n_leaves, leaf_values, splits);
+  const auto second =
+      lay_out(split->second.get(), tree, depth + 1, n_leaves, leaf_values, splits);
   if (!second) return std::nullopt;
   splits[at].keep_first = ~*second;
   splits[at].keep_second = ~*first;
@@ -69,7 +71,7 @@ void TreeMasks::build(const TreeEnsemble& ensemble) {
   leaf_begin_.push_back(0);
   for (std::uint32_t t = 0; t < ensemble.trees.size(); ++t) {
     std::uint32_t n_leaves = 0;
-    const auto all = lay_out(&ensemble.trees[t], t, n_leaves, leaf_values_, splits);
+    const auto all = lay_out(&ensemble.trees[t], t, 0, n_leaves, leaf_values_, splits);
     if (!all) return clear();
     base_.push_back(*all);
     leaf_begin_.push_back(static_cast<std::uint32_t>(leaf_values_.size()));

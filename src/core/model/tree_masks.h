@@ -24,8 +24,9 @@ namespace kotori::core {
 class TreeMasks {
  public:
   // Lays `ensemble` out. Leaves the layout empty (covering nothing, so that the walk scores)
-  // when the vocabulary is not sorted by key, a tree has more than 64 leaves, or there are
-  // more than kMaxTrees trees.
+  // when the vocabulary is not sorted by key, a tree has more than 64 leaves or more levels
+  // than a file allows, there are more than kMaxTrees trees, or categories are numbered far
+  // beyond the vocabulary's size.
   void build(const TreeEnsemble& ensemble);
 
   // Whether the layout was built from an ensemble shaped as `ensemble`.
