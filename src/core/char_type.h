@@ -30,6 +30,13 @@ inline bool is_decimal_digit(char32_t c) {
   return (c >= U'0' && c <= U'9') || (c >= 0xFF10 && c <= 0xFF19);
 }
 
+// The value of a decimal digit (see is_decimal_digit), or -1 for any other character.
+inline int decimal_digit_value(char32_t c) {
+  if (c >= U'0' && c <= U'9') return static_cast<int>(c - U'0');
+  if (c >= 0xFF10 && c <= 0xFF19) return static_cast<int>(c - 0xFF10);
+  return -1;
+}
+
 // True for the byte values a model file may store as a character type.
 bool is_valid_char_type(std::uint8_t code);
 

@@ -34,11 +34,13 @@ int small_place(char32_t c) {
 // 万億兆: the place values that close a group of four digits and are written in kana.
 bool is_group_end(char32_t c) { return c == U'万' || c == U'億' || c == U'兆'; }
 
-// A digit kanji or a digit written as a digit (0-9, ０-９, as in 5千万 and 2十5) at unit k.
-bool is_any_digit_at(std::span<const TextUnit> units, std::size_t k) {
-  if (k >= units.size()) return false;
+// The value of a digit kanji or a digit written as a digit (0-9, ０-９, as in 5千万 and 2十5)
+// at unit k; -1 for anything else.
+int any_digit_at(std::span<const TextUnit> units, std::size_t k) {
+  if (k >= units.size()) return -1;
   const char32_t c = units[k].first;
-  return digit_value(c) >= 0 || is_decimal_digit(c);
+  const int d = digit_value(c);
+  return d >= 0 ? d : decimal_digit_value(c);
 }
 
 // The next lower place written inside the same group after the place value `m` at unit i:
@@ -46,7 +48,7 @@ bool is_any_digit_at(std::span<const TextUnit> units, std::size_t k) {
 // only a digit follows, else the place of the following 十/百/千.
 int next_place(std::span<const TextUnit> units, std::size_t i, int m) {
   if (i + 1 >= units.size()) return -1;
-  if (is_any_digit_at(units, i + 1)) {
+  if (any_digit_at(units, i + 1) >= 0) {
     if (i + 2 < units.size()) {
       const int after = small_place(units[i + 2].first);
       if (after > 0 && after < m) return after;
@@ -64,20 +66,18 @@ std::optional<std::string_view> non_empty(std::string_view text) {
 
 // 十百千 written as digits: an implicit leading 1 unless a digit stands before (a digit
 // kanji, or a digit as in 5千万 5000マン), then the zeros down to the next place written.
-// 千 ending the number is written セン (ゼン after 三 or a 3 written as a digit: 3千 サンゼン);
+// 千 ending the number is written セン (ゼン after a 3, kanji or digit: 三千 and 3千 3ゼン);
 // before 万億兆 it writes its zeros like 十 and 百 (五千億 5000オク).
 std::optional<std::string_view> place_value(std::span<const TextUnit> units, std::size_t i,
                                             int m) {
-  const bool lead = !(i > 0 && is_any_digit_at(units, i - 1));
+  const int before = i > 0 ? any_digit_at(units, i - 1) : -1;
+  const bool lead = before < 0;
   const int p = next_place(units, i, m);
   std::size_t zeros;
   if (p >= 0) {
     zeros = static_cast<std::size_t>(m - 1 - p);
   } else if (m == 3 && !(i + 1 < units.size() && is_group_end(units[i + 1].first))) {
-    const bool after_three =
-        i > 0 && (units[i - 1].first == U'三' || units[i - 1].first == U'3' ||
-                  units[i - 1].first == U'３');
-    return after_three ? std::string_view("ゼン") : std::string_view("セン");
+    return before == 3 ? std::string_view("ゼン") : std::string_view("セン");
   } else {
     zeros = static_cast<std::size_t>(m);
   }

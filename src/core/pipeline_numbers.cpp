@@ -10,10 +10,6 @@ namespace {
 // Numbers from 2^32 on are left to the labels.
 constexpr std::uint64_t kRuleLimit = std::uint64_t{1} << 32;
 
-std::uint32_t digit_value(char32_t c) {
-  return c <= U'9' ? static_cast<std::uint32_t>(c - U'0') : static_cast<std::uint32_t>(c - U'０');
-}
-
 }  // namespace
 
 bool UnitWalk::digit_rules(std::size_t i) {
@@ -24,7 +20,7 @@ bool UnitWalk::digit_rules(std::size_t i) {
   while (e < units_.size() && units_[e].type == CharType::Digit &&
          is_decimal_digit(units_[e].first)) {
     if (!too_large) {
-      value = value * 10 + digit_value(units_[e].first);
+      value = value * 10 + static_cast<std::uint32_t>(decimal_digit_value(units_[e].first));
       too_large = value >= kRuleLimit;
     }
     ++e;
@@ -111,13 +107,15 @@ bool UnitWalk::next_is_counter_suffix(std::size_t i) {
 // only when its run's labels say so.
 bool UnitWalk::numeral_rule(std::size_t i, float y) {
   const StageScope stage(Stage::NumeralRule);
-  const bool run_is_number =
-      numeral_run_is_number(units_, i, [&](std::size_t k) { return label_at(k); });
-  if (run_is_number && (i == 0 || !in_numeral_run(units_[i - 1])) && numeral_day_rule(i)) {
-    return true;
-  }
+  const auto run_is_number = [&] {
+    return numeral_run_is_number(units_, i, [&](std::size_t k) { return label_at(k); });
+  };
+  const bool first_of_run = i == 0 || !in_numeral_run(units_[i - 1]);
+  const bool run_read_as_number = first_of_run && run_is_number();
+  if (run_read_as_number && numeral_day_rule(i)) return true;
+  // An unsure numeral is a number whatever its run's labels, which are then not looked at.
   const bool unsure = units_[i].type == CharType::KanjiNumeral && !(y >= p_.numeric_threshold);
-  const bool number = unsure || run_is_number;
+  const bool number = run_read_as_number || unsure || (!first_of_run && run_is_number());
   if (!number || next_is_counter_suffix(i)) return false;
   const auto replacement = numeral_replacement(units_, i);
   if (replacement && units_[i].type == CharType::Kanji) {

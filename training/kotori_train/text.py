@@ -175,7 +175,7 @@ def _next_place(units: list[Unit], i: int, m: int) -> int:
 def numeral_replacement(units: list[Unit], i: int) -> str | None:
     """What the numeral rule writes for numeral unit i: digits, with 十百千 writing the zeros
     down to the next place written (三百五十 → 3, nothing, 5, 0); 千 ending the number is セン
-    (ゼン after 三 or 3: 3千 サンゼン), before 万億兆 it writes its zeros like the others
+    (ゼン after a 3, kanji or digit: 3千 → 3, ゼン), before 万億兆 it writes its zeros like the others
     (五千億 → 5, 000, オク)."""
     ch = units[i].first
     digit = _DIGIT_KANJI.find(ch)
