@@ -31,6 +31,19 @@ constexpr std::array<DayTable, 2> kDayTables = {{
     {U'人', {}, {}, "ニン"},
 }};
 
+// One-digit days in a date, and people: the word reads the digit and the counter together,
+// each its own part of it.
+struct WordParts {
+  std::string_view digit;
+  std::string_view counter;
+};
+constexpr WordParts kDaysOfMonth[] = {{"ツイ", "タチ"}, {"フツ", "カ"},   {"ミッ", "カ"},
+                                      {"ヨッ", "カ"},   {"イツ", "カ"},   {"ムイ", "カ"},
+                                      {"ナノ", "カ"},   {"ヨー", "カ"},   {"ココノ", "カ"}};
+constexpr WordParts kPeople[] = {{"ヒト", "リ"}, {"フタ", "リ"}};
+
+DayReading word_reading(const WordParts& parts) { return {parts.digit, false, parts.counter}; }
+
 struct DigitRow {
   std::string_view last_digits;  // ASCII digits the row applies to
   std::string_view reading;
@@ -73,6 +86,24 @@ std::optional<DayReading> day_reading(char32_t c, std::uint32_t value, std::stri
       if (row.value == value) return row.reading;
     }
     return DayReading{table.fallback, true};
+  }
+  return std::nullopt;
+}
+
+std::optional<DayReading> one_digit_day_reading(char32_t c, std::uint32_t digit,
+                                                const OneDigitPlace& place) {
+  if (c == U'日') {
+    if (!place.in_date || place.bound || digit < 1 || digit > std::size(kDaysOfMonth)) {
+      return std::nullopt;
+    }
+    return word_reading(kDaysOfMonth[digit - 1]);
+  }
+  if (c == U'人') {
+    const bool word = !place.bound && place.after != U'前' && place.after != U'称';
+    if (word && digit >= 1 && digit <= std::size(kPeople)) {
+      return word_reading(kPeople[digit - 1]);
+    }
+    return DayReading{"ニン", true};
   }
   return std::nullopt;
 }

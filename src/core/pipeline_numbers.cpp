@@ -10,6 +10,18 @@ namespace {
 // Numbers from 2^32 on are left to the labels.
 constexpr std::uint64_t kRuleLimit = std::uint64_t{1} << 32;
 
+// A sign that joins a number to a number before it: a decimal point, a list (二、三人) or a
+// range (1〜2人).
+bool joins_numbers(char32_t c) {
+  switch (c) {
+    case U'.': case U',': case U'．': case U'，': case U'、': case U'・':
+    case U'~': case U'〜': case U'～': case U'-': case U'－':
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 bool UnitWalk::digit_rules(std::size_t i) {
@@ -29,6 +41,7 @@ bool UnitWalk::digit_rules(std::size_t i) {
   const auto v = static_cast<std::uint32_t>(value);
   const std::size_t run = e - i;
   if (run >= 2 && day_rule(i, e, v)) return true;
+  if (run == 1 && one_digit_day_rule(i, e, v)) return true;
   if (e >= units_.size()) return false;
   const TextUnit& c = units_[e];
   if (const auto reading = counter_reading(c.first, v, run)) {
@@ -58,7 +71,28 @@ bool UnitWalk::numeral_day_rule(std::size_t i) {
     }
     digits += written.size();
   }
-  return digits >= 2 && day_rule(i, e, static_cast<std::uint32_t>(value));
+  const auto v = static_cast<std::uint32_t>(value);
+  if (digits == 1) return one_digit_day_rule(i, e, v);
+  return digits >= 2 && day_rule(i, e, v);
+}
+
+// The day and person rule for a number of one digit, units [i, e), with counter unit e.
+bool UnitWalk::one_digit_day_rule(std::size_t i, std::size_t e, std::uint32_t digit) {
+  if (e >= units_.size()) return false;
+  OneDigitPlace place;
+  place.after = e + 1 < units_.size() ? units_[e + 1].first : 0;
+  place.in_date = i >= 2 && units_[i - 1].first == U'月' && in_numeral_run(units_[i - 2]);
+  place.bound = bound_to_previous(i);
+  const auto day = one_digit_day_reading(units_[e].first, digit, place);
+  return day && emit_day(i, e, *day);
+}
+
+// Whether the number starting at unit i belongs with what comes before it: a number that a
+// sign joins it to (二、三人, 1〜2人, 0.1人), or 第 (第一人者).
+bool UnitWalk::bound_to_previous(std::size_t i) const {
+  if (i == 0) return false;
+  const char32_t before = units_[i - 1].first;
+  return before == U'第' || (i >= 2 && joins_numbers(before) && in_numeral_run(units_[i - 2]));
 }
 
 // The day and person rule for the number written by units [i, e), with counter unit e.
@@ -67,12 +101,17 @@ bool UnitWalk::day_rule(std::size_t i, std::size_t e, std::uint32_t value) {
   const TextUnit& c = units_[e];
   const std::string_view label = needs_counter_label(c.first) ? label_at(e) : std::string_view();
   const auto day = day_reading(c.first, value, label);
-  if (!day) return false;
-  if (day->digits_kept) {
+  return day && emit_day(i, e, *day);
+}
+
+bool UnitWalk::emit_day(std::size_t i, std::size_t e, const DayReading& day) {
+  const TextUnit& c = units_[e];
+  if (day.digits_kept) {
     emit_number(i, e);
-    emit(day->reading, c.source_offset, kCertain);
+    emit(day.reading, c.source_offset, kCertain);
   } else {
-    emit(day->reading, units_[i].source_offset, kCertain);
+    emit(day.reading, units_[i].source_offset, kCertain);
+    emit(day.on_counter, c.source_offset, kCertain);
   }
   finish_counter_rule(e);
   return true;

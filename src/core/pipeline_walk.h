@@ -16,6 +16,7 @@
 
 #include "core/brackets_merge.h"
 #include "core/classifier.h"
+#include "core/counters.h"
 #include "core/pipeline.h"
 #include "core/result.h"
 #include "core/stage_clock.h"
@@ -52,6 +53,10 @@ class UnitWalk {
   // The day rule at the first unit of a run of kanji numerals read as a number.
   bool numeral_day_rule(std::size_t i);
   bool day_rule(std::size_t i, std::size_t e, std::uint32_t value);
+  bool one_digit_day_rule(std::size_t i, std::size_t e, std::uint32_t digit);
+  bool bound_to_previous(std::size_t i) const;
+  // Writes the day or person reading of units [i, e) and counter unit e; always true.
+  bool emit_day(std::size_t i, std::size_t e, const DayReading& day);
   void emit_number(std::size_t i, std::size_t e);
   void finish_counter_rule(std::size_t c);
   // The numeral rule for kanji numeral or place value i whose label is `y` sure; false when

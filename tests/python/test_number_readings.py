@@ -122,6 +122,8 @@ SMOKE = {
     "二人": "フタリ",
     "三人": "3ニン",
     "1人": "ヒトリ",
+    "2人で": "フタリデ",
+    "1人前": "1ニンマエ",
     "一つ": "ヒトツ",
     "3匹": "3ビキ",
     "一回": "1カイ",
@@ -148,12 +150,9 @@ SMOKE = {
     "五、六十人": "5、60ニン",
     "2、3日": "2、3ニチ",
 }
-#: text -> what the shipped window 7 reads where it misses: a date's 1日 read ニチ, words and
-#: names whose numeral is no number read as numbers or misread (its labels learned too few of
-#: them), 1人 read ヒト.
+#: text -> what the shipped window 7 reads where it misses: words and names whose numeral is
+#: no number read as numbers or misread (its labels learned too few of them).
 SMOKE_MISSES = {
-    "5月1日": "5ガツ1ニチ",
-    "1人": "1ヒト",
     "一丸": "1マル",
     "三日月": "ミカゲツ",
     "初七日": "ハジナノカ",

@@ -42,6 +42,35 @@ TEST(DayReading, Table) {
   }
 }
 
+TEST(OneDigitDayReading, DaysInDatesAndPeople) {
+  const OneDigitPlace alone, date{.in_date = true}, bound{.in_date = true, .bound = true};
+  const struct {
+    char32_t counter;
+    std::uint32_t digit;
+    OneDigitPlace place;
+    std::optional<DayReading> expected;
+  } cases[] = {
+      {U'日', 1, date, DayReading{"ツイ", false, "タチ"}},
+      {U'日', 4, date, DayReading{"ヨッ", false, "カ"}},
+      {U'日', 9, date, DayReading{"ココノ", false, "カ"}},
+      {U'日', 0, date, std::nullopt},
+      {U'日', 5, alone, std::nullopt},  // five days or the fifth: the labels decide
+      {U'日', 2, bound, std::nullopt},  // 5月1、2日
+      {U'人', 1, alone, DayReading{"ヒト", false, "リ"}},
+      {U'人', 2, date, DayReading{"フタ", false, "リ"}},
+      {U'人', 3, alone, DayReading{"ニン", true}},
+      {U'人', 0, alone, DayReading{"ニン", true}},
+      {U'人', 2, bound, DayReading{"ニン", true}},  // 一、二人
+      {U'人', 1, {.after = U'前'}, DayReading{"ニン", true}},  // 1人前: a count
+      {U'人', 1, {.after = U'称'}, DayReading{"ニン", true}},
+      {U'人', 1, {.after = U'で'}, DayReading{"ヒト", false, "リ"}},
+      {U'本', 1, date, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(one_digit_day_reading(c.counter, c.digit, c.place), c.expected) << c.digit;
+  }
+}
+
 struct CounterCase {
   char32_t counter;
   std::uint32_t value;

@@ -138,6 +138,33 @@ TEST(PredictUnits, DigitRunsWithDaysAndCounters) {
                       {"5", "5", "5"},               // a digit label equal to the digit
                       {"7", "7", "7"},               // a digit label that is another digit
                   });
+  // One digit: a day in a date and a person read as words whatever the labels, but not a
+  // number bound to the one before it or to 第.
+  const Model one = TinyModel()
+                        .read(U"日", "ニチ")
+                        .read(U"人", "ヒト")
+                        .read(U"月", "ガツ")
+                        .read(U"第", "ダイ")
+                        .read(U"前", "マエ")
+                        .read(U"一", "1")
+                        .read(U"は", "ワ")
+                        .build();
+  expect_cases(one, {
+                        {"5月1日", "5ガツツイタチ", "5月1日"},
+                        {"五月一日", "5ガツツイタチ", "五月一日"},
+                        {"1日", "1ニチ", "1日"},
+                        {"1人", "ヒトリ", "1人"},
+                        {"一人", "ヒトリ", "一人"},
+                        {"3人", "3ニン", "3人"},
+                        {"1人前", "1ニンマエ", "1人前"},
+                        {"2、3人", "2、3ニン", "2、3人"},
+                        {"0.1人", "0.1ニン", "0.1人"},
+                        {"第1人", "ダイ1ニン", "第1人"},
+                        {"は、2人", "ワ、フタリ", "は、2人"},  // a clause's comma binds nothing
+                    });
+  // The word's parts point at the digit and at the counter.
+  EXPECT_EQ(read(one, "5月1日").kana_to_source,
+            (std::vector<std::uint32_t>{0, 1, 1, 2, 2, 3, 3}));
   // A day rule that does not hold for the label leaves the digits to the classifier.
   const Model nichi = TinyModel().read(U"日", "ビ").read(U"2", "フツ").build();
   expect_cases(nichi, {{"2日", "2ビ", "2日"}, {"12日", "12ビ", "12日"}});
