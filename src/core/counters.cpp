@@ -62,12 +62,24 @@ constexpr DigitRow kHonRows[] = {{"1680", "ポン"}, {"3", "ボン"}};
 constexpr DigitRow kFunRows[] = {{"134680", "プン"}};
 constexpr DigitRow kHanRows[] = {{"16803", "パン"}};
 
-constexpr std::array<CounterTable, 5> kCounterTables = {{
+// Counters the classifier misreads after digits, read as a count is (20勝 not 20カ, 6敗
+// ロッパイ, 3杯 サンバイ, 2頭 ニトー). Not 発, which after a date begins a word (8/25発売).
+constexpr DigitRow kPaiRows[] = {{"13680", "パイ"}};
+constexpr DigitRow kHaiRows[] = {{"1680", "パイ"}, {"3", "バイ"}};
+constexpr DigitRow kHakuRows[] = {{"13680", "パク"}};
+
+constexpr std::array<CounterTable, 11> kCounterTables = {{
     {U'匹', 1, "ヒキ", kHikiRows},
     {U'階', 1, "カイ", kKaiRows},
     {U'本', 1, "ホン", kHonRows},
     {U'分', 2, "フン", kFunRows},
     {U'版', 1, "ハン", kHanRows},
+    {U'勝', 1, "ショー", {}},
+    {U'敗', 1, "ハイ", kPaiRows},
+    {U'杯', 1, "ハイ", kHaiRows},
+    {U'泊', 1, "ハク", kHakuRows},
+    {U'頭', 1, "トー", {}},
+    {U'戸', 1, "コ", {}},
 }};
 
 }  // namespace

@@ -81,9 +81,20 @@ def number_references(gold: dict) -> dict[int, str]:
     return out
 
 
-def category_errors(gold_path: str, hyps: dict, scorer, digits: bool = False) -> dict:
+def _kana_or_kanji(text: str) -> bool:
+    return any("\u3041" <= c <= "\u30ff" or "\u3400" <= c <= "\u9fff" or c == "々"
+               for c in text)
+
+
+def category_errors(gold_path: str, hyps: dict, scorer, digits: bool = False,
+                    as_written: bool = False) -> dict:
     """Share of gold morphemes per category whose reading differs (canonical forms); with
-    `digits`, the gold numbers are taken as the convention writes them, in digits."""
+    `digits`, the gold numbers are taken as the convention writes them, in digits. With
+    `as_written` (which implies `digits`) the gold is read as the convention writes it
+    throughout: letters and symbols as they stand (ｃｍ, ％), and a counter whose word the
+    predictor set on the digits before it (20日 ハツカ, all on the 20) right when the digits
+    and the counter together read as the gold's two morphemes do."""
+    digits = digits or as_written
     tally: dict[str, list[int]] = {}
     for line in open(gold_path, encoding="utf-8"):
         g = json.loads(line)
@@ -92,13 +103,22 @@ def category_errors(gold_path: str, hyps: dict, scorer, digits: bool = False) ->
             continue
         numbers = number_references(g) if digits else {}
         prev_num = False
+        before = ("", "")  # the previous morpheme's gold reading and what was written for it
         for m, ref, hyp in morpheme_readings(g, h["reading"], h["k2s"]):
+            kana_ref = ref
             ref = numbers.get(m["start"], ref)
+            if as_written and not _kana_or_kanji(m["surface"]):
+                ref = m["surface"]
             cats = categories(m, prev_num and m["pos"] == "接尾辞")
+            counter = prev_num and m["pos"] == "接尾辞"
             prev_num = m["pos2"] == "数詞"
+            previous, before = before, (kana_ref, hyp)
             if not cats or any(c in "０１２３４５６７８９" or c.isascii() for c in m["surface"]):
                 continue
             wrong = scorer.canonical(convention(ref)) != scorer.canonical(hyp)
+            if wrong and as_written and counter:
+                wrong = (scorer.canonical(convention(previous[0] + kana_ref))
+                         != scorer.canonical(previous[1] + hyp))
             for c in cats:
                 t = tally.setdefault(c, [0, 0])
                 t[0] += 1
@@ -148,6 +168,9 @@ def main() -> None:
                    help="with --mecab: numbers in digits, as the reading convention writes them")
     p.add_argument("--gold-digits", action="store_true",
                    help="score the gold numbers as the convention writes them, in digits")
+    p.add_argument("--as-written", action="store_true",
+                   help="score the gold as the convention writes it: numbers in digits, letters "
+                        "and symbols as they stand, a day word set on its digits with its counter")
     a = p.parse_args()
     scorer = _scorer(a.scorer)
     gold = [json.loads(line) for line in open(a.gold, encoding="utf-8")]
@@ -164,7 +187,7 @@ def main() -> None:
         for gl in gold:
             r = pred.predict(gl["text"])
             hyps[gl["id"]] = {"reading": r.kana, "k2s": list(r.kana_to_source)}
-    out = category_errors(a.gold, hyps, scorer, a.gold_digits)
+    out = category_errors(a.gold, hyps, scorer, a.gold_digits, a.as_written)
     if a.model:
         from .labels import use_kanjidic
         from .kanjidic import load
