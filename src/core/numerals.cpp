@@ -87,6 +87,8 @@ std::optional<std::string_view> place_value(std::span<const TextUnit> units, std
 
 }  // namespace
 
+bool is_digit_kanji(char32_t c) { return digit_value(c) >= 0; }
+
 std::optional<std::string_view> numeral_replacement(std::span<const TextUnit> units,
                                                     std::size_t i) {
   if (i >= units.size()) return std::nullopt;

@@ -18,6 +18,9 @@ namespace kotori::core {
 std::optional<std::string_view> numeral_replacement(std::span<const TextUnit> units,
                                                     std::size_t i);
 
+// True for the digit kanji 〇一二三四五六七八九.
+bool is_digit_kanji(char32_t c);
+
 // True when `text` is non-empty and made only of ASCII (0-9) or fullwidth (０-９) digits.
 bool is_digit_text(std::string_view text);
 

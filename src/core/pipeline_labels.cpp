@@ -9,10 +9,14 @@ void UnitWalk::classifier_path(std::size_t i) {
   const TextUnit& u = units_[i];
   const Classification cls = classify_unit(i);
   const float y = confidence_of(cls.score);
+  const std::string_view label = label_of(cls);
+  if (in_dictionary_word(i, y)) {
+    labelled(i, label, y);
+    return;
+  }
   if (is_numeral_unit(u) && numeral_rule(i, y)) {
     return;
   }
-  const std::string_view label = label_of(cls);
   if (u.type == CharType::Digit && label != "---") {
     digit_label(i, label, y);
     return;
@@ -23,6 +27,26 @@ void UnitWalk::classifier_path(std::size_t i) {
     return;
   }
   labelled(i, label, y);
+}
+
+// A digit kanji inside a word of the dictionary whose reading wins over the label, as a name's
+// reading does (below 0.5): a word, not a number (一石二鳥 イッセキニチョー, 三日月 ミカヅキ). The
+// dictionary holds digit kanji only in such words; numbers and counts stay out of it.
+bool UnitWalk::in_dictionary_word(std::size_t i, float y) const {
+  return is_digit_kanji(units_[i].first) && name_reading(i, y) != nullptr;
+}
+
+// The dictionary's reading of unit i where it wins over a label `y` sure: below 0.5. An empty
+// reading (the unit's part of the word is read on the unit before it) only where that unit
+// was read by the dictionary too: else the unit would vanish from the reading (一寸 チョット
+// with 一 read by its label).
+const std::string_view* UnitWalk::name_reading(std::size_t i, float y) const {
+  if (i >= s_.names.readings.size() || s_.names.readings[i] == nullptr || !(y < 0.5f)) {
+    return nullptr;
+  }
+  const std::string_view* name = s_.names.readings[i];
+  if (name->empty() && (i == 0 || name_followed_at_ != i - 1)) return nullptr;
+  return name;
 }
 
 // A digit the rules left to its label: the label is taken when it spells the digit itself or
@@ -94,11 +118,14 @@ void UnitWalk::labelled(std::size_t i, std::string_view label, float y) {
       if (label == reading || (u.length == 1 && is_hiragana_reading_variant(u.first, label))) {
         reading = label;
       }
-    } else if (i < s_.names.readings.size() && s_.names.readings[i] && y < 0.5f &&
-               *s_.names.readings[i] != label) {
-      reading = *s_.names.readings[i];
+    } else if (const std::string_view* name = name_reading(i, y); name && *name != label) {
+      reading = *name;
     } else {
       reading = label;
+    }
+    if (i < s_.names.readings.size() && s_.names.readings[i] &&
+        *s_.names.readings[i] == reading) {
+      name_followed_at_ = i;
     }
     emit(reading, u.source_offset, y);
     previous_has_small_ = contains_small_kana(reading);

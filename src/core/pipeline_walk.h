@@ -65,9 +65,11 @@ class UnitWalk {
 
   // --- labels (pipeline_labels.cpp) ---------------------------------------------------------
   void classifier_path(std::size_t i);
+  bool in_dictionary_word(std::size_t i, float y) const;
   void digit_label(std::size_t i, std::string_view label, float y);
   void continuation(std::size_t i, float y);
   void labelled(std::size_t i, std::string_view label, float y);
+  const std::string_view* name_reading(std::size_t i, float y) const;
 
   // --- emission -----------------------------------------------------------------------------
   void emit(std::string_view reading, std::uint32_t offset, float confidence) {
@@ -115,6 +117,7 @@ class UnitWalk {
   bool previous_was_kanji_ = false;
   bool previous_has_small_ = false;
   std::size_t previous_end_ = 0;  // kana length after the previous reading, before its blank
+  std::size_t name_followed_at_ = SIZE_MAX;  // the last unit read as the dictionary reads it
 };
 
 }  // namespace kotori::core

@@ -214,3 +214,34 @@ def test_person_names_join_the_dictionary_for_the_blanks_around_names():
         ("上司", ["ジョー", "シ"]),  # a word as well as a name: kept
         ("佐藤", []), ("清水", [])]  # added for their marks, without a reading
     assert (added, mended) == (2, 1)
+
+
+@needs_kanjidic
+def test_number_words_join_the_dictionary_where_the_model_misreads_them():
+    from kotori_train import kanjidic, number_words
+    from kotori_train.kbm import NameRecord
+    labels.use_kanjidic(kanjidic.load(), kanjidic.load_name_readings())
+    records = [NameRecord("学校", ["ガッ", "コー"]), NameRecord("一丸", ["イチ", "ガン"])]
+    words = {"一丸": "イチマル",  # held already: kept as it is
+             "三日月": "ミカヅキ", "一石二鳥": "イッセキニチョー",
+             "一時期": "イチジキ"}  # read right: no entry needed
+    reads = {"三日月": "ミカゲツ", "一石二鳥": "1セキ2チョー", "一時期": "イチジキ"}
+    out, added = number_words.with_number_words(records, words, reads.__getitem__)
+    assert [(r.surface, list(r.readings)) for r in out][2:] == [
+        ("一石二鳥", ["イッ", "セキ", "ニ", "チョー"]), ("三日月", ["ミ", "カ", "ヅキ"])]
+    assert added == 2
+
+
+def test_number_words_that_would_misread_inside_longer_words_stay_out(monkeypatch):
+    from kotori_train import number_words
+    edict = {"二人連れ": [(True, "フタリヅレ")], "第一人者": [(True, "ダイイチニンシャ")],
+             "一石二鳥": [(True, "イッセキニチョー")], "一丸となって": [(False, "イチガントナッテ")]}
+    monkeypatch.setattr(lexicon, "edict_readings", lambda keep: edict)
+    monkeypatch.setattr(lexicon, "load_unidic", lambda: ({"五月蝿い": "ウルサイ"}, {}))
+    words = {"二人連": "フタリヅレ",  # its okurigana would be read twice
+             "一人者": "ヒトリモノ",  # read so inside 第一人者
+             "五月蝿": "サバエ",  # サバエイ for 五月蝿い
+             "一石二鳥": "イッセキニチョー",  # itself
+             "一丸": "イチガン"}  # the kana after it read on from its reading
+    assert number_words._safe_in_text(words) == {"一石二鳥": "イッセキニチョー",
+                                                 "一丸": "イチガン"}

@@ -15,6 +15,7 @@ from __future__ import annotations
 
 import re
 from pathlib import Path
+from typing import Callable
 
 from . import mecab
 from .corpora import mecab_morphemes
@@ -131,3 +132,109 @@ def load() -> dict[str, str]:
     words = {s: r for s, r in enamdict_places().items() if s not in edict}
     words.update(_single_readings(edict))  # one reading, or one marked common
     return fixed_words(words)
+
+
+def _nearest(readings: set[str], to: str) -> str | None:
+    """The reading of `readings` nearest `to` by edit distance, if one alone is nearest."""
+    def distance(a: str, b: str) -> int:
+        row = list(range(len(b) + 1))
+        for i, ca in enumerate(a, 1):
+            prev, row[0] = row[0], i
+            for j, cb in enumerate(b, 1):
+                prev, row[j] = row[j], min(row[j] + 1, row[j - 1] + 1, prev + (ca != cb))
+        return row[-1]
+    ranked = sorted((distance(r, to), r) for r in readings)
+    if not ranked or (len(ranked) > 1 and ranked[0][0] == ranked[1][0]):
+        return None
+    return ranked[0][1]
+
+
+def dictionary_words() -> dict[str, str]:
+    """Words holding a digit kanji for the model's word dictionary, with their reading, where
+    UniDic does not make a number or a count of them (`is_fixed`): EDICT's words, UniDic's own
+    (a dictionary form of one reading) and the ENAMDICT places that UniDic knows as places
+    without a number in them (一丸 イチガン, 三日月 ミカヅキ, 六本木 ロッポンギ, 八丈島 ハチジョージマ). Of a word's several
+    EDICT readings none marked common, the one nearest UniDic's reading of its parts
+    (初七日 ショナノカ, not ショナヌカ). In the dictionary a word reads its numeral as a word, so
+    numbers, counts and ordinals stay out, as do personal names (純一 ジュンイチ, not the noun's
+    ジュンイツ) and words whose sources disagree."""
+    from .lexicon import load_unidic
+    edict = edict_entries()
+    unidic = {s: r for s, r in load_unidic()[0].items() if _candidate(s)}
+    places = enamdict_places()
+    surfaces = sorted(set(edict) | set(unidic) | set(places))
+    parsed = {surface: _parts(out) for surface, out in mecab.parse_many(surfaces)}
+    frames: dict[str, int] = {}
+    for parts in parsed.values():
+        if any(p[1] == "数詞" for p in parts):
+            frames[_frame(parts)] = frames.get(_frame(parts), 0) + 1
+    out = {}
+    for surface, parts in parsed.items():
+        if any(p[2] == "人名" for p in parts) or all(c in _DIGIT_KANJI for c in surface):
+            continue  # names; 〇〇 マルマル, 一〇〇〇〇 イチマン
+        whole = "".join(p[3] for p in parts)
+        offered = set()
+        if surface in edict:
+            single = _single_readings({surface: edict[surface]}).get(surface)
+            offered.add(single or _nearest({r for _, r in edict[surface]}, whole))
+        if surface in unidic:
+            offered.add(unidic[surface])
+        counted = any(p[1] == "数詞" for p in parts)
+        if surface in places and not counted and any(p[2] == "地名" for p in parts):
+            offered.add(places[surface])
+        offered.discard(None)
+        if len(offered) != 1:
+            continue  # none, or the sources disagree
+        reading = offered.pop()
+        if not counted or is_fixed(parts, reading, frames.get(_frame(parts), 0) > 1):
+            out[surface] = reading
+    return _safe_in_text(out)
+
+
+def _safe_in_text(words: dict[str, str]) -> dict[str, str]:
+    """The words of `words` that read right wherever the dictionary matches them inside a longer
+    word of EDICT or UniDic: kana after the word must read on from its reading (not 二人連
+    フタリヅレ in 二人連れ, 五月蝿 サバエ in 五月蝿い), and a word inside another must keep its
+    reading there (not 一人者 ヒトリモノ in 第一人者, 一風 イップー in 一風呂)."""
+    from .lexicon import edict_readings, load_unidic
+    known: dict[str, set[str]] = {}
+    for surface, rs in edict_readings(lambda _s, _t: True).items():
+        known.setdefault(surface, set()).update(r for _, r in rs)
+    for table in load_unidic():
+        for surface, r in table.items():
+            known.setdefault(surface, set()).add(r)
+    unsafe = set()
+    for longer, readings in known.items():
+        for i in range(len(longer)):
+            for j in range(i + 2, min(len(longer), i + _MAX_LEN) + 1):
+                w = longer[i:j]
+                if w == longer or w not in words:
+                    continue
+                if i == 0 and all("\u3041" <= c <= "\u3096" for c in longer[j:]):
+                    # kana after it: its reading and theirs must make the longer word's
+                    safe = words[w] + to_katakana(longer[j:]) in readings
+                else:
+                    safe = any(words[w] in r for r in readings)
+                if not safe:
+                    unsafe.add(w)
+    return {w: r for w, r in words.items() if w not in unsafe}
+
+
+def with_number_words(records: list, words: dict[str, str],
+                      reads: Callable[[str], str]) -> tuple[list, int]:
+    """The records of a name section with the number words of `words` (see `dictionary_words`)
+    that the model misreads, `reads(surface)` giving its reading of the word alone, blanks left
+    out; each with its reading split over its units, so that the predictor reads the word's
+    numerals by it where the classifier is unsure. Returns the records and how many were added.
+    A word that the section holds already is left as it is."""
+    from .kbm import NameRecord
+    from .labels import unit_readings
+    present = {r.surface for r in records}
+    added = []
+    for surface, reading in sorted(words.items()):
+        if surface in present or reads(surface) == reading:
+            continue
+        pieces = unit_readings(surface, reading)
+        if pieces:
+            added.append(NameRecord(surface, pieces))
+    return list(records) + added, len(added)

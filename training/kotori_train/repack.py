@@ -11,7 +11,9 @@ trees; with `--keep-dictionary` that is all it does: a model over its size or ti
 brought under it without training it again. `--person-names` adds every family and given name
 that the dictionary lacks, without a reading, and mends the readings of names that no name list
 confirms (`names.with_person_names`): the predictor sets the blanks around a personal name only
-where the dictionary matches it.
+where the dictionary matches it. `--number-words` adds the words holding a digit kanji that are
+no numbers (`number_words.dictionary_words`: 一石二鳥, 三日月, 六本木) which the model misreads
+alone: in the dictionary their numerals read as the word's.
 
 The training text gives the dictionary its corpus words and the names found in it; pass the
 same KWDLC folder and annotated file the model was trained with. `--lexicon-margin` replaces the
@@ -29,7 +31,7 @@ from types import SimpleNamespace
 
 import numpy as np
 
-from . import kanjidic, labels, lexicon, names
+from . import kanjidic, labels, lexicon, names, number_words
 from .build import MARK_KINDS, Config, _add_lexicon_margin, dictionary_words, select_dictionary
 from .kbm import CscWeights, KbmModel, LinearBoundary, TreeBoundary, write_kbm
 from .kbm_reader import read_kbm
@@ -96,7 +98,8 @@ def _runs(cfg: Config):
 
 def repack(cfg: Config, model_path: Path, out_path: Path, margin: float | None = None,
            prune: float | None = None, keep_dictionary: bool = False,
-           trees: int | None = None, person_names: bool = False) -> dict:
+           trees: int | None = None, person_names: bool = False,
+           with_number_words: bool = False) -> dict:
     t0 = time.time()
     model = read_kbm(model_path)
     before = len(model.names)
@@ -104,7 +107,7 @@ def repack(cfg: Config, model_path: Path, out_path: Path, margin: float | None =
         set_lexicon_margin(model, margin)
     pruned = prune_weights(model, prune) if prune else 0
     trees_dropped = keep_trees(model, trees) if trees else 0
-    if not keep_dictionary or person_names:  # readings are split over units by KANJIDIC
+    if not keep_dictionary or person_names or with_number_words:  # split by KANJIDIC
         labels.use_kanjidic(kanjidic.load(), kanjidic.load_name_readings())
     if not keep_dictionary:
         runs = _runs(cfg)
@@ -118,9 +121,17 @@ def repack(cfg: Config, model_path: Path, out_path: Path, margin: float | None =
         model.names, added, mended = names.with_person_names(
             model.names, names.person_readings(), names.unidic_person_names(),
             runs if not keep_dictionary else _runs(cfg), set(lexicon.load_edict()))
+    numbers_added = 0
+    if with_number_words:
+        import kotori_py
+        predictor = kotori_py.Predictor(str(model_path))
+        model.names, numbers_added = number_words.with_number_words(
+            model.names, number_words.dictionary_words(),
+            lambda s: predictor.predict(s).kana.replace(" ", ""))
     write_kbm(model, out_path)
     report = {"model": str(model_path), "entries before": before, "entries": len(model.names),
               "person names added": added, "name readings mended": mended,
+              "number words added": numbers_added,
               "weights pruned": pruned, "trees dropped": trees_dropped,
               "size_bytes": out_path.stat().st_size,
               "seconds": round(time.time() - t0)}
@@ -151,13 +162,16 @@ def main(argv: list[str] | None = None) -> None:
                    help="keep the model's dictionary as it is instead of choosing it again")
     p.add_argument("--person-names", action="store_true",
                    help="every family and given name in the dictionary (the blanks around names)")
+    p.add_argument("--number-words", action="store_true",
+                   help="the words holding a digit kanji that are no numbers and that the model "
+                        "misreads (一石二鳥, 三日月)")
     a = p.parse_args(argv)
     logging.basicConfig(level=logging.INFO, format="%(asctime)s %(message)s")
     cfg = Config(kwdlc_dir=a.kwdlc, annotated=a.annotated, edict=not a.no_edict,
                  unidic=not a.no_unidic, places=a.places,
                  lexicon_confidence=a.lexicon_confidence)
     report = repack(cfg, a.model, a.out, a.lexicon_margin, a.prune, a.keep_dictionary, a.trees,
-                    a.person_names)
+                    a.person_names, a.number_words)
     print(json.dumps(report, ensure_ascii=False, indent=1))
 
 

@@ -215,6 +215,30 @@ TEST(PredictUnits, NameReadingUnderLowConfidence) {
   };
   expect_cases(model(-1.0f), {{"山田", "ヤマダ", "山田"}});
   expect_cases(model(2.0f), {{"山田", "サンタ", "山田"}});
+  // A unit whose part of the word is read on the unit before it keeps its label when that
+  // unit kept its own: nothing of the text vanishes.
+  const Model split = TinyModel()
+                          .read(U"山", "サン", 2.0f)
+                          .read(U"田", "タ", -1.0f)
+                          .name("山田", std::vector<std::string>{"ヤマダ", ""})
+                          .build();
+  expect_cases(split, {{"山田", "サンタ", "山田"}});
+}
+
+TEST(PredictUnits, DigitKanjiInsideADictionaryWord) {
+  const auto model = [](float score) {
+    return TinyModel()
+        .read(U"三", "3", score)
+        .read(U"日", "カ", score)
+        .read(U"月", "ゲツ", score)
+        .name("三日月", std::vector<std::string>{"ミ", "カ", "ヅキ"})
+        .build();
+  };
+  // Under the name reading's confidence the word reads its numeral as a word, whatever the
+  // label or the numeral rule would write.
+  expect_cases(model(-1.0f), {{"三日月", "ミカヅキ", "三日月"}});
+  // Sure labels keep the number.
+  expect_cases(model(2.0f), {{"三日月", "3カゲツ", "三日月"}});
 }
 
 TEST(PredictUnits, BlanksAroundPersonalNames) {
