@@ -14,7 +14,7 @@ from kotori_train.text import text_units
     ("私", False),  # one unit: the classifier's business
     ("ほうれん草", True), ("ドイツ語", True),  # two kana or more before the first kanji
     ("お茶", False), ("スープ", False),  # one kana is often the word before's; no kanji
-    ("一般", False), ("三日月", False),  # a numeral would fall to the numeral rule
+    ("一般", False), ("三日月", False),  # numerals: the number words are chosen apart
     ("十日", False), ("千葉", False), ("数十", False),  # a place-value kanji at an end
     ("数百年", True),  # ...but not inside
     ("猫ab", False), ("東京、", False),

@@ -56,8 +56,9 @@ _MAX_UNITS = 12
 def eligible(surface: str) -> bool:
     """A dictionary word: two units or more, a kanji first or two kana before the first kanji
     (ほうれん草, not お茶: one kana is too often the end of the word before), kanji and kana
-    only, no numeral, and no place-value kanji at either end, which a numeral beside the word
-    in the text would turn into a numeral (十日 inside 二十日)."""
+    only, no numeral (the words holding one are chosen apart: `number_words.dictionary_words`),
+    and no place-value kanji at either end, which a numeral beside the word in the text would
+    turn into a numeral (十日 inside 二十日)."""
     units = text_units(surface)
     first_kanji = next((k for k, u in enumerate(units) if u.type == KANJI), None)
     return (2 <= len(units) <= _MAX_UNITS and first_kanji is not None and first_kanji != 1
