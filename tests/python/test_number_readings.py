@@ -150,15 +150,13 @@ SMOKE = {
     "五、六十人": "5、60ニン",
     "2、3日": "2、3ニチ",
 }
-#: text -> what the shipped window 7 reads where it misses: words and names whose numeral is
-#: no number read as numbers or misread (its labels learned too few of them).
+#: text -> what the shipped window 7 reads where it misses: a numeral the classifier is sure of
+#: outvotes the dictionary's word (一石二鳥's 二, 六本木 standing alone, though 六本木に reads
+#: ロッポンギニ), and 初七日 looks like a count of days to the selection of number words.
 SMOKE_MISSES = {
-    "一丸": "1マル",
-    "三日月": "ミカゲツ",
     "初七日": "ハジナノカ",
-    "一石二鳥": "1セキ2チョー",
-    "八丈島": "8ジョージマ",
-    "六本木": "6モトキ",
+    "一石二鳥": "イッセキ2チョー",
+    "六本木": "6ポンギ",
 }
 
 
