@@ -47,16 +47,20 @@ std::optional<std::uint64_t> lay_out(const TreeNode* node, std::uint32_t tree, s
 
 }  // namespace
 
+std::vector<FeatureEntry> vocabulary_table(const TreeEnsemble& ensemble) {
+  std::vector<FeatureEntry> keyed(ensemble.vocabulary.size());
+  for (std::size_t e = 0; e < keyed.size(); ++e) {
+    keyed[e] = {ensemble.vocabulary[e].key, static_cast<std::uint32_t>(e)};
+  }
+  return keyed;
+}
+
 void TreeMasks::build(const TreeEnsemble& ensemble) {
   clear();
   const std::vector<VocabularyEntry>& vocabulary = ensemble.vocabulary;
   if (ensemble.trees.size() > kMaxTrees || vocabulary.size() >= UINT32_MAX) return;
 
-  // The vocabulary as a feature table whose "column" is the entry's index.
-  std::vector<FeatureEntry> keyed(vocabulary.size());
-  for (std::size_t e = 0; e < vocabulary.size(); ++e) {
-    keyed[e] = {vocabulary[e].key, static_cast<std::uint32_t>(e)};
-  }
+  const std::vector<FeatureEntry> keyed = vocabulary_table(ensemble);
   vocabulary_.build(keyed);
   if (!vocabulary_.covers(keyed.size())) return clear();
   entry_column_.resize(vocabulary.size());
@@ -214,17 +218,28 @@ void TreeMasks::build(const TreeEnsemble& ensemble) {
   built_ = true;
 }
 
+void TreeMasks::add_entry(Row& row, std::uint32_t e) const {
+  const std::uint8_t c = entry_column_[e];
+  if (c == kColumns) return;
+  row.set(c, e);
+  __builtin_prefetch(&entry_masks_[e]);
+}
+
 float TreeMasks::score(std::span<const FeatureKey> keys) const {
-  // The row: for every column, the entry of the last key found for it.
-  std::array<std::uint32_t, kColumns> column_entry;
-  std::uint64_t present = 0;
-  vocabulary_.visit(keys, [&](std::uint32_t entry) {
-    const std::uint8_t c = entry_column_[entry];
-    if (c == kColumns) return;
-    column_entry[c] = entry;
-    present |= std::uint64_t{1} << c;
-    __builtin_prefetch(&entry_masks_[entry]);
-  });
+  Row row;
+  vocabulary_.visit(keys, [&](std::uint32_t e) { add_entry(row, e); });
+  return score_row(row);
+}
+
+float TreeMasks::score_entries(std::span<const std::uint32_t> entries) const {
+  Row row;
+  for (const std::uint32_t e : entries) add_entry(row, e);
+  return score_row(row);
+}
+
+float TreeMasks::score_row(const Row& row) const {
+  const std::uint64_t present = row.present;
+  const std::array<std::uint32_t, kColumns>& column_entry = row.entry;
 
   // Each present column's own masks lie somewhere in a table of megabytes: fetch them all
   // before the first is needed, so that their cache misses overlap.

@@ -12,6 +12,7 @@
 // looks its keys up in a hash table of the vocabulary and ANDs one mask per tree and column
 // into the trees' masks; nothing it does depends on a branch it could mispredict
 // as often as a walk does.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -20,6 +21,10 @@
 #include "core/model/feature_hash.h"
 
 namespace kotori::core {
+
+// The vocabulary of `ensemble` as a feature table whose "column" is the entry's index: what the
+// layout and the model's feature hash look a position's keys up in.
+std::vector<FeatureEntry> vocabulary_table(const TreeEnsemble& ensemble);
 
 class TreeMasks {
  public:
@@ -38,6 +43,10 @@ class TreeMasks {
   // The ensemble's score of the position described by `keys`, as BoundaryModel::score.
   // Allocates nothing.
   float score(std::span<const FeatureKey> keys) const;
+  // The same from the vocabulary entries of the keys found, in key order (the tags that a
+  // feature hash built with vocabulary_table gives for them), entries below the vocabulary's
+  // size.
+  float score_entries(std::span<const std::uint32_t> entries) const;
 
   static constexpr std::size_t kMaxTrees = 2048;
   static constexpr std::uint32_t kColumns = 64;
@@ -53,7 +62,20 @@ class TreeMasks {
     std::uint32_t end = 0;
   };
 
+  // A position's vocabulary entry per column, `present` marking the columns set.
+  struct Row {
+    std::array<std::uint32_t, kColumns> entry;
+    std::uint64_t present = 0;
+    void set(std::uint8_t column, std::uint32_t e) {  // a later key's entry replaces
+      entry[column] = e;
+      present |= std::uint64_t{1} << column;
+    }
+  };
+
   void clear() { *this = TreeMasks(); }
+  // Adds entry `e` of a key found to the row.
+  void add_entry(Row& row, std::uint32_t e) const;
+  float score_row(const Row& row) const;
 
   bool built_ = false;
   FeatureHash vocabulary_;                   // key -> vocabulary index
