@@ -1,5 +1,6 @@
 #include "core/classifier_kernels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -45,7 +46,37 @@ std::uint32_t score_and_pick_baseline(std::int32_t* wide, std::int16_t* narrow,
   return best.index < 0 ? static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(best.index);
 }
 
+void and_rows_baseline(const std::uint64_t* first, const std::uint64_t* const* rows,
+                       std::size_t n_rows, std::uint64_t* keep) {
+  std::uint64_t k[kMaskBlock];
+  std::copy_n(first, kMaskBlock, k);
+  for (std::size_t r = 0; r < n_rows; ++r) {
+    for (std::size_t t = 0; t < kMaskBlock; ++t) k[t] &= rows[r][t];
+  }
+  std::copy_n(k, kMaskBlock, keep);
+}
+
 #ifdef KOTORI_X86_DISPATCH
+
+// The block's masks stay in registers while every row is ANDed in.
+__attribute__((target("avx2"))) void and_rows_avx2(const std::uint64_t* first,
+                                                   const std::uint64_t* const* rows,
+                                                   std::size_t n_rows, std::uint64_t* keep) {
+  constexpr std::size_t kVectors = kMaskBlock / 4;
+  __m256i k[kVectors];
+  for (std::size_t v = 0; v < kVectors; ++v) {
+    k[v] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first) + v);
+  }
+  for (std::size_t r = 0; r < n_rows; ++r) {
+    const auto* row = reinterpret_cast<const __m256i*>(rows[r]);
+    for (std::size_t v = 0; v < kVectors; ++v) {
+      k[v] = _mm256_and_si256(k[v], _mm256_loadu_si256(row + v));
+    }
+  }
+  for (std::size_t v = 0; v < kVectors; ++v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(keep) + v, k[v]);
+  }
+}
 
 __attribute__((target("avx2"))) void add_row_avx2(std::int16_t* sums, const std::int8_t* row,
                                                   std::size_t n) {
@@ -101,13 +132,17 @@ struct Variant {
   void (*add_row)(std::int16_t*, const std::int8_t*, std::size_t);
   std::uint32_t (*score_and_pick)(std::int32_t*, std::int16_t*, const float*, const float*,
                                   float*, std::size_t);
+  void (*and_rows)(const std::uint64_t*, const std::uint64_t* const*, std::size_t,
+                   std::uint64_t*);
 };
 
 Variant choose() {
 #ifdef KOTORI_X86_DISPATCH
-  if (__builtin_cpu_supports("avx2")) return {"avx2", add_row_avx2, score_and_pick_avx2};
+  if (__builtin_cpu_supports("avx2")) {
+    return {"avx2", add_row_avx2, score_and_pick_avx2, and_rows_avx2};
+  }
 #endif
-  return {"baseline", add_row_baseline, score_and_pick_baseline};
+  return {"baseline", add_row_baseline, score_and_pick_baseline, and_rows_baseline};
 }
 
 const Variant& chosen() {
@@ -124,6 +159,11 @@ void add_row(std::int16_t* sums, const std::int8_t* row, std::size_t n) {
 std::uint32_t score_and_pick(std::int32_t* wide, std::int16_t* narrow, const float* scale,
                              const float* bias, float* scores, std::size_t n) {
   return chosen().score_and_pick(wide, narrow, scale, bias, scores, n);
+}
+
+void and_rows(const std::uint64_t* first, const std::uint64_t* const* rows, std::size_t n_rows,
+              std::uint64_t* keep) {
+  chosen().and_rows(first, rows, n_rows, keep);
 }
 
 const char* variant() { return chosen().name; }

@@ -1,8 +1,9 @@
 #pragma once
-// The classifier's vector loops, chosen once for the processor the module runs on (AVX2 where
-// it is present, otherwise the baseline every x86-64 and every other target has). Every
-// variant computes the same integers and the same single-precision operations in the same
-// order per class, so the scores are bit for bit those of the plain class-by-class loop.
+// The vector loops of the classifier and the boundary trees, chosen once for the processor the
+// module runs on (AVX2 where it is present, otherwise the baseline every x86-64 and every
+// other target has). Every variant computes the same integers and the same single-precision
+// operations in the same order per class, so the scores are bit for bit those of the plain
+// class-by-class loop.
 #include <cstddef>
 #include <cstdint>
 
@@ -16,6 +17,13 @@ void add_row(std::int16_t* sums, const std::int8_t* row, std::size_t n);
 // that is a number, the highest index of equal ones, or n when every score is NaN.
 std::uint32_t score_and_pick(std::int32_t* wide, std::int16_t* narrow, const float* scale,
                              const float* bias, float* scores, std::size_t n);
+
+// The trees the boundary layout scores together: their masks fill eight AVX2 registers.
+inline constexpr std::size_t kMaskBlock = 32;
+
+// keep[t] = first[t] & rows[0][t] & ... & rows[n_rows - 1][t] for t < kMaskBlock.
+void and_rows(const std::uint64_t* first, const std::uint64_t* const* rows, std::size_t n_rows,
+              std::uint64_t* keep);
 
 // Which variant runs: "avx2" or "baseline".
 const char* variant();

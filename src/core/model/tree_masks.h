@@ -81,9 +81,11 @@ class TreeMasks {
   FeatureHash vocabulary_;                   // key -> vocabulary index
   std::vector<std::uint8_t> entry_column_;   // per vocabulary entry: its column, or kColumns
   std::vector<Range> entry_masks_;           // per entry: trees where its category is listed
+  std::size_t stride_ = 0;                   // the trees rounded up to whole blocks
   std::vector<std::uint64_t> base_;          // per tree: what splits on no column leave
   std::vector<std::uint32_t> columns_;       // the columns that splits test, ascending
-  // Per column of columns_, one mask per tree (all ones where no split tests the column):
+  // Per column of columns_, one mask per tree and stride_ in all (all ones where no split
+  // tests the column):
   std::vector<std::uint64_t> absent_;        // the column missing
   std::vector<std::uint64_t> unlisted_;      // holding a category that no split lists
   std::vector<TreeMask> own_masks_;
