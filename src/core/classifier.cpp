@@ -98,30 +98,21 @@ Classification open_choice_all(std::span<const float> scores) {
 Classification score_every_class(const Model& model, ClassifierBuffers& b,
                                  std::span<const std::uint32_t> columns) {
   const DenseColumns& d = model.dense_columns;
-  // A dense row adds at most 128 in magnitude per class; 255 rows fit the 16-bit sums.
-  constexpr int kRowsPerFold = 255;
-  int rows = 0;
+  // The dense rows are summed by the vector loop that scores; the sparse columns first.
+  b.dense_rows.clear();
   for (const std::uint32_t j : columns) {
     if (j >= model.n_features) continue;
     if (const std::int32_t slot = d.slot[j]; slot >= 0) {
-      if (rows == kRowsPerFold) {
-        for (std::size_t k = 0; k < d.stride; ++k) {
-          b.accumulator[k] += b.narrow[k];
-          b.narrow[k] = 0;
-        }
-        rows = 0;
-      }
-      kernels::add_row(b.narrow.data(), d.row(slot), d.stride);
-      ++rows;
+      b.dense_rows.push_back(d.row(slot));
       continue;
     }
     for (std::size_t i = model.colptr[j]; i < model.colptr[j + 1]; ++i) {
       b.accumulator[model.rowind[i]] += model.weights[i];
     }
   }
-  const std::uint32_t best = kernels::score_and_pick(b.accumulator.data(), b.narrow.data(),
-                                                     d.scale.data(), d.bias.data(),
-                                                     b.scores.data(), d.stride);
+  const std::uint32_t best = kernels::score_and_pick(
+      b.dense_rows.data(), b.dense_rows.size(), b.accumulator.data(), d.scale.data(),
+      d.bias.data(), b.scores.data(), d.stride);
   const std::uint32_t k = best < d.n ? best : d.n - 1;
   return {k, b.scores[k]};
 }

@@ -9,14 +9,13 @@
 
 namespace kotori::core::kernels {
 
-// sums[k] += row[k] for k < n (n a multiple of 64).
-void add_row(std::int16_t* sums, const std::int8_t* row, std::size_t n);
-
-// For k < n (n a multiple of 64): v = wide[k] + narrow[k], scores[k] = float(v) * scale[k] +
-// bias[k], and wide[k] and narrow[k] set back to zero. Returns the class with the highest score
-// that is a number, the highest index of equal ones, or n when every score is NaN.
-std::uint32_t score_and_pick(std::int32_t* wide, std::int16_t* narrow, const float* scale,
-                             const float* bias, float* scores, std::size_t n);
+// For k < n (n a multiple of 64): v = wide[k] + rows[0][k] + ... + rows[n_rows - 1][k] (exact
+// integers), scores[k] = float(v) * scale[k] + bias[k], and wide[k] set back to zero. Returns
+// the class with the highest score that is a number, the highest index of equal ones, or n
+// when every score is NaN.
+std::uint32_t score_and_pick(const std::int8_t* const* rows, std::size_t n_rows,
+                             std::int32_t* wide, const float* scale, const float* bias,
+                             float* scores, std::size_t n);
 
 // The trees the boundary layout scores together: their masks fill eight AVX2 registers.
 inline constexpr std::size_t kMaskBlock = 32;
