@@ -98,21 +98,35 @@ Classification open_choice_all(std::span<const float> scores) {
 Classification score_every_class(const Model& model, ClassifierBuffers& b,
                                  std::span<const std::uint32_t> columns) {
   const DenseColumns& d = model.dense_columns;
-  // The dense rows are summed by the vector loop that scores; the sparse columns first.
+  const std::uint32_t* colptr = model.colptr.data();
+  const std::uint16_t* rows = model.rowind.data();
+  const std::int8_t* weights = model.weights.data();
+  // A unit's columns lie far apart in tables of megabytes: each pass fetches what the next
+  // reads for every column, so that the cache misses of all columns overlap.
+  for (const std::uint32_t j : columns) {
+    if (j >= model.n_features) continue;
+    __builtin_prefetch(&d.slot[j]);
+    __builtin_prefetch(colptr + j);
+  }
+  for (const std::uint32_t j : columns) {
+    if (j >= model.n_features || d.slot[j] >= 0) continue;
+    __builtin_prefetch(rows + colptr[j]);
+    __builtin_prefetch(weights + colptr[j]);
+  }
+  // The sparse columns are summed here, the dense rows by the vector loop that scores.
   b.dense_rows.clear();
+  std::int32_t* sums = b.accumulator.data();
   for (const std::uint32_t j : columns) {
     if (j >= model.n_features) continue;
     if (const std::int32_t slot = d.slot[j]; slot >= 0) {
       b.dense_rows.push_back(d.row(slot));
       continue;
     }
-    for (std::size_t i = model.colptr[j]; i < model.colptr[j + 1]; ++i) {
-      b.accumulator[model.rowind[i]] += model.weights[i];
-    }
+    for (std::size_t i = colptr[j], end = colptr[j + 1]; i < end; ++i) sums[rows[i]] += weights[i];
   }
   const std::uint32_t best = kernels::score_and_pick(
-      b.dense_rows.data(), b.dense_rows.size(), b.accumulator.data(), d.scale.data(),
-      d.bias.data(), b.scores.data(), d.stride);
+      b.dense_rows.data(), b.dense_rows.size(), sums, d.scale.data(), d.bias.data(),
+      b.scores.data(), d.stride);
   const std::uint32_t k = best < d.n ? best : d.n - 1;
   return {k, b.scores[k]};
 }
