@@ -92,6 +92,23 @@ Classification open_choice_all(std::span<const float> scores) {
 
 // --- a loaded model: long columns dense, every class scored by the vector loops ------------
 
+// A unit's columns lie far apart in tables of megabytes: each pass fetches what the next
+// reads for every column (a column's dense slot and start, then a sparse column's first rows
+// and weights), so that the cache misses of all columns overlap.
+void prefetch_columns(const Model& model, std::span<const std::uint32_t> columns) {
+  const DenseColumns& d = model.dense_columns;
+  for (const std::uint32_t j : columns) {
+    if (j >= model.n_features) continue;
+    __builtin_prefetch(&d.slot[j]);
+    __builtin_prefetch(&model.colptr[j]);
+  }
+  for (const std::uint32_t j : columns) {
+    if (j >= model.n_features || d.slot[j] >= 0) continue;
+    __builtin_prefetch(model.rowind.data() + model.colptr[j]);
+    __builtin_prefetch(model.weights.data() + model.colptr[j]);
+  }
+}
+
 // Scores every class into b.scores (exactly as score_all) and returns the best over all (the
 // highest index of equal scores; the last class when no score is a number). The sums are
 // left zero.
@@ -101,18 +118,7 @@ Classification score_every_class(const Model& model, ClassifierBuffers& b,
   const std::uint32_t* colptr = model.colptr.data();
   const std::uint16_t* rows = model.rowind.data();
   const std::int8_t* weights = model.weights.data();
-  // A unit's columns lie far apart in tables of megabytes: each pass fetches what the next
-  // reads for every column, so that the cache misses of all columns overlap.
-  for (const std::uint32_t j : columns) {
-    if (j >= model.n_features) continue;
-    __builtin_prefetch(&d.slot[j]);
-    __builtin_prefetch(colptr + j);
-  }
-  for (const std::uint32_t j : columns) {
-    if (j >= model.n_features || d.slot[j] >= 0) continue;
-    __builtin_prefetch(rows + colptr[j]);
-    __builtin_prefetch(weights + colptr[j]);
-  }
+  prefetch_columns(model, columns);
   // The sparse columns are summed here, the dense rows by the vector loop that scores.
   b.dense_rows.clear();
   std::int32_t* sums = b.accumulator.data();
@@ -203,6 +209,7 @@ void score_candidates(const Model& model, ClassifierBuffers& b,
   const std::size_t walk_up_to = 8 * b.voted.size();
   const std::uint16_t* rows = model.rowind.data();
   const std::int8_t* weights = model.weights.data();
+  prefetch_columns(model, columns);
   for (std::uint32_t j : columns) {
     if (j >= model.n_features) continue;
     if (const std::int32_t slot = d.slot[j]; slot >= 0) {
