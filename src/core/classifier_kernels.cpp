@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -113,6 +114,68 @@ __attribute__((target("avx2"))) std::uint32_t score_and_pick_avx2(
 }
 
 
+// As score_and_pick_avx2, with registers twice as wide. (GCC 12 takes the deliberately
+// undefined upper lanes inside its own AVX-512 widening intrinsics for uninitialised values.)
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+__attribute__((target("avx512f,avx512bw"))) std::uint32_t score_and_pick_avx512(
+    const std::int8_t* const* rows, std::size_t n_rows, std::int32_t* wide, const float* scale,
+    const float* bias, float* scores, std::size_t n) {
+  constexpr std::size_t kRowsPerFold = 255;
+  const __m512i zero = _mm512_setzero_si512();
+  __m512 best = _mm512_set1_ps(-std::numeric_limits<float>::infinity());
+  __m512i best_index = _mm512_set1_epi32(-1);
+  __m512i index = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i sixteen = _mm512_set1_epi32(16);
+  for (std::size_t k = 0; k < n; k += 64) {
+    std::int32_t* wk = wide + k;
+    __m512i sums[4];
+    for (int v = 0; v < 4; ++v) sums[v] = _mm512_loadu_si512(wk + 16 * v);
+    for (std::size_t first = 0; first < n_rows; first += kRowsPerFold) {
+      __m512i narrow[2] = {zero, zero};
+      for (std::size_t r = first; r < std::min(n_rows, first + kRowsPerFold); ++r) {
+        const auto* row = reinterpret_cast<const __m256i*>(rows[r] + k);
+        for (int v = 0; v < 2; ++v) {
+          narrow[v] =
+              _mm512_add_epi16(narrow[v], _mm512_cvtepi8_epi16(_mm256_loadu_si256(row + v)));
+        }
+      }
+      for (int v = 0; v < 2; ++v) {
+        sums[2 * v] = _mm512_add_epi32(
+            sums[2 * v], _mm512_cvtepi16_epi32(_mm512_castsi512_si256(narrow[v])));
+        sums[2 * v + 1] = _mm512_add_epi32(
+            sums[2 * v + 1], _mm512_cvtepi16_epi32(_mm512_extracti64x4_epi64(narrow[v], 1)));
+      }
+    }
+    for (int v = 0; v < 4; ++v) {
+      _mm512_storeu_si512(wk + 16 * v, zero);
+      const std::size_t at = k + 16 * static_cast<std::size_t>(v);
+      const __m512 s = _mm512_add_ps(
+          _mm512_mul_ps(_mm512_cvtepi32_ps(sums[v]), _mm512_loadu_ps(scale + at)),
+          _mm512_loadu_ps(bias + at));
+      _mm512_storeu_ps(scores + at, s);
+      const __mmask16 take = _mm512_cmp_ps_mask(s, best, _CMP_GE_OQ);  // false for NaN
+      best = _mm512_mask_blend_ps(take, best, s);
+      best_index = _mm512_mask_blend_epi32(take, best_index, index);
+      index = _mm512_add_epi32(index, sixteen);
+    }
+  }
+  alignas(64) float lane_score[16];
+  alignas(64) std::int32_t lane_index[16];
+  _mm512_store_ps(lane_score, best);
+  _mm512_store_si512(lane_index, best_index);
+  Best b;
+  for (int l = 0; l < 16; ++l) {
+    if (lane_index[l] >= 0) b.offer(lane_score[l], lane_index[l]);
+  }
+  return b.index < 0 ? static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(b.index);
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 // The block's masks stay in registers while every row is ANDed in.
 __attribute__((target("avx2"))) void and_rows_avx2(const std::uint64_t* first,
                                                    const std::uint64_t* const* rows,
@@ -135,27 +198,28 @@ __attribute__((target("avx2"))) void and_rows_avx2(const std::uint64_t* first,
 
 #endif
 
-struct Variant {
-  const char* name;
-  std::uint32_t (*score_and_pick)(const std::int8_t* const*, std::size_t, std::int32_t*,
-                                  const float*, const float*, float*, std::size_t);
-  void (*and_rows)(const std::uint64_t*, const std::uint64_t* const*, std::size_t,
-                   std::uint64_t*);
-};
-
-Variant choose() {
+// Every variant this processor runs, the widest first.
+std::vector<Variant> runnable() {
+  std::vector<Variant> out;
 #ifdef KOTORI_X86_DISPATCH
-  if (__builtin_cpu_supports("avx2")) return {"avx2", score_and_pick_avx2, and_rows_avx2};
+  // AVX-512 pays for the classifier's rows; the trees' 32-mask blocks fill AVX2 registers.
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+    out.push_back({"avx512", score_and_pick_avx512, and_rows_avx2});
+  }
+  if (__builtin_cpu_supports("avx2")) out.push_back({"avx2", score_and_pick_avx2, and_rows_avx2});
 #endif
-  return {"baseline", score_and_pick_baseline, and_rows_baseline};
+  out.push_back({"baseline", score_and_pick_baseline, and_rows_baseline});
+  return out;
 }
 
-const Variant& chosen() {
-  static const Variant v = choose();
-  return v;
-}
+const Variant& chosen() { return runnable_variants().front(); }
 
 }  // namespace
+
+std::span<const Variant> runnable_variants() {
+  static const std::vector<Variant> variants = runnable();
+  return variants;
+}
 
 std::uint32_t score_and_pick(const std::int8_t* const* rows, std::size_t n_rows,
                              std::int32_t* wide, const float* scale, const float* bias,

@@ -1,11 +1,12 @@
 #pragma once
 // The vector loops of the classifier and the boundary trees, chosen once for the processor the
-// module runs on (AVX2 where it is present, otherwise the baseline every x86-64 and every
+// module runs on (AVX-512 or AVX2 where present, otherwise the baseline every x86-64 and every
 // other target has). Every variant computes the same integers and the same single-precision
 // operations in the same order per class, so the scores are bit for bit those of the plain
 // class-by-class loop.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace kotori::core::kernels {
 
@@ -24,7 +25,19 @@ inline constexpr std::size_t kMaskBlock = 32;
 void and_rows(const std::uint64_t* first, const std::uint64_t* const* rows, std::size_t n_rows,
               std::uint64_t* keep);
 
-// Which variant runs: "avx2" or "baseline".
+// Which variant runs: "avx512", "avx2" or "baseline".
 const char* variant();
+
+// One variant's loops, as above.
+struct Variant {
+  const char* name;
+  std::uint32_t (*score_and_pick)(const std::int8_t* const*, std::size_t, std::int32_t*,
+                                  const float*, const float*, float*, std::size_t);
+  void (*and_rows)(const std::uint64_t*, const std::uint64_t* const*, std::size_t,
+                   std::uint64_t*);
+};
+// Every variant this processor can run, the one that runs first and the baseline last, so
+// that a test can hold them all to the baseline.
+std::span<const Variant> runnable_variants();
 
 }  // namespace kotori::core::kernels
