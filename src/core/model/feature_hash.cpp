@@ -31,14 +31,6 @@ bool FeatureHash::pack(const FeatureKey& key, Packed& out) {
 
 std::uint64_t FeatureHash::hash(const Packed& key) { return mix(key.hi ^ mix(key.lo)); }
 
-const FeatureHash::Slot* FeatureHash::lookup(const Packed& key, std::uint64_t h) const {
-  for (std::size_t at = h & mask_;; at = (at + 1) & mask_) {
-    const Slot& s = slots_[at];
-    if (s.empty()) return nullptr;
-    if (s.key == key) return &s;
-  }
-}
-
 bool FeatureHash::pack_sorted(std::span<const FeatureEntry> table, std::vector<Packed>& out) {
   const auto by_key = [](const FeatureEntry& a, const FeatureEntry& b) { return a.key < b.key; };
   if (table.size() >= UINT32_MAX || !std::is_sorted(table.begin(), table.end(), by_key)) {

@@ -71,7 +71,14 @@ class FeatureHash {
   // False for a key with a field set outside its argument group (no table key is such).
   static bool pack(const FeatureKey& key, Packed& out);
   static std::uint64_t hash(const Packed& key);
-  const Slot* lookup(const Packed& key, std::uint64_t h) const;
+  // Here, so that a unit's loop over its keys inlines it.
+  const Slot* lookup(const Packed& key, std::uint64_t h) const {
+    for (std::size_t at = h & mask_;; at = (at + 1) & mask_) {
+      const Slot& s = slots_[at];
+      if (s.empty()) return nullptr;
+      if (s.key == key) return &s;
+    }
+  }
   // Packs the keys of `table` into `out`; false when the table is not sorted by key or a key
   // does not pack.
   static bool pack_sorted(std::span<const FeatureEntry> table, std::vector<Packed>& out);
