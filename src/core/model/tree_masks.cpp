@@ -1,7 +1,5 @@
 #include "core/model/tree_masks.h"
 
-#include "core/classifier_kernels.h"
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -9,6 +7,8 @@
 #include <optional>
 #include <tuple>
 #include <utility>
+
+#include "core/classifier_kernels.h"
 
 namespace kotori::core {
 namespace {
@@ -282,7 +282,8 @@ float TreeMasks::score_row(const Row& row) const {
     }
     kernels::and_rows(base_.data() + first, rows.data(), n_columns, keep.data());
     for (std::size_t t = first; t < std::min(n_trees, first + kBlock); ++t) {
-      s += leaf_values_[leaf_begin_[t] + static_cast<std::uint32_t>(std::countr_zero(keep[t - first]))];
+      const auto leaf = static_cast<std::uint32_t>(std::countr_zero(keep[t - first]));
+      s += leaf_values_[leaf_begin_[t] + leaf];
     }
   }
   return s;

@@ -33,10 +33,10 @@ TEST(Kernels, EveryVariantScoresAndPicksAsTheBaseline) {
     const std::size_t n_rows = round % 10 == 0 ? 255 + rng() % 345 : rng() % 20;
     std::vector<std::vector<std::int8_t>> rows(n_rows, std::vector<std::int8_t>(n));
     for (auto& row : rows) {
-      const int extreme = static_cast<int>(rng() % 3);
+      const int extreme = static_cast<int>(rng() % 3);  // 0: small weights
       for (auto& w : row) {
-        w = static_cast<std::int8_t>(extreme == 1 ? 127 : extreme == 2 ? -128
-                                                                        : static_cast<int>(rng() % 5) - 2);
+        const int small = static_cast<int>(rng() % 5) - 2;
+        w = static_cast<std::int8_t>(extreme == 1 ? 127 : extreme == 2 ? -128 : small);
       }
     }
     std::vector<const std::int8_t*> row_ptrs;
@@ -68,7 +68,8 @@ TEST(Kernels, EveryVariantScoresAndPicksAsTheBaseline) {
 TEST(Kernels, EveryVariantAndsRowsAsTheBaseline) {
   std::mt19937_64 rng(6);
   for (int round = 0; round < 100; ++round) {
-    std::vector<std::vector<std::uint64_t>> rows(rng() % 40, std::vector<std::uint64_t>(kMaskBlock));
+    std::vector<std::vector<std::uint64_t>> rows(rng() % 40,
+                                                 std::vector<std::uint64_t>(kMaskBlock));
     for (auto& row : rows) {
       for (auto& m : row) m = rng() | rng();  // mostly ones, as masks are
     }
