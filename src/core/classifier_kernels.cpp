@@ -57,13 +57,27 @@ void and_rows_baseline(const std::uint64_t* first, const std::uint64_t* const* r
 
 #ifdef KOTORI_X86_DISPATCH
 
-// Classes 64 at a time: their sums of the rows stay in registers (16-bit while at most 255
-// rows of at most 128 in magnitude are added, then widened into the 32-bit sums) and are
-// scored and compared before the next 64 are read.
+// The 16-bit sums of a block of classes hold at most this many rows of at most 128 in
+// magnitude before they are widened.
+constexpr std::size_t kRowsPerFold = 255;
+
+// The class of the best of the lanes' bests (each lane kept the highest index of its equal
+// scores), or n when no lane holds a number.
+std::uint32_t best_of_lanes(const float* score, const std::int32_t* index, int lanes,
+                            std::size_t n) {
+  Best b;
+  for (int l = 0; l < lanes; ++l) {
+    if (index[l] >= 0) b.offer(score[l], index[l]);
+  }
+  return b.index < 0 ? static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(b.index);
+}
+
+// Classes 64 at a time: their sums of the rows stay in registers (16-bit for kRowsPerFold
+// rows, then widened into the 32-bit sums) and are scored and compared before the next 64 are
+// read.
 __attribute__((target("avx2"))) std::uint32_t score_and_pick_avx2(
     const std::int8_t* const* rows, std::size_t n_rows, std::int32_t* wide, const float* scale,
     const float* bias, float* scores, std::size_t n) {
-  constexpr std::size_t kRowsPerFold = 255;
   const __m256i zero = _mm256_setzero_si256();
   __m256 best = _mm256_set1_ps(-std::numeric_limits<float>::infinity());
   __m256i best_index = _mm256_set1_epi32(-1);
@@ -106,13 +120,8 @@ __attribute__((target("avx2"))) std::uint32_t score_and_pick_avx2(
   alignas(32) std::int32_t lane_index[8];
   _mm256_store_ps(lane_score, best);
   _mm256_store_si256(reinterpret_cast<__m256i*>(lane_index), best_index);
-  Best b;
-  for (int l = 0; l < 8; ++l) {
-    if (lane_index[l] >= 0) b.offer(lane_score[l], lane_index[l]);
-  }
-  return b.index < 0 ? static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(b.index);
+  return best_of_lanes(lane_score, lane_index, 8, n);
 }
-
 
 // As score_and_pick_avx2, with registers twice as wide. (GCC 12 takes the deliberately
 // undefined upper lanes inside its own AVX-512 widening intrinsics for uninitialised values.)
@@ -123,7 +132,6 @@ __attribute__((target("avx2"))) std::uint32_t score_and_pick_avx2(
 __attribute__((target("avx512f,avx512bw"))) std::uint32_t score_and_pick_avx512(
     const std::int8_t* const* rows, std::size_t n_rows, std::int32_t* wide, const float* scale,
     const float* bias, float* scores, std::size_t n) {
-  constexpr std::size_t kRowsPerFold = 255;
   const __m512i zero = _mm512_setzero_si512();
   __m512 best = _mm512_set1_ps(-std::numeric_limits<float>::infinity());
   __m512i best_index = _mm512_set1_epi32(-1);
@@ -166,11 +174,7 @@ __attribute__((target("avx512f,avx512bw"))) std::uint32_t score_and_pick_avx512(
   alignas(64) std::int32_t lane_index[16];
   _mm512_store_ps(lane_score, best);
   _mm512_store_si512(lane_index, best_index);
-  Best b;
-  for (int l = 0; l < 16; ++l) {
-    if (lane_index[l] >= 0) b.offer(lane_score[l], lane_index[l]);
-  }
-  return b.index < 0 ? static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(b.index);
+  return best_of_lanes(lane_score, lane_index, 16, n);
 }
 #if !defined(__clang__)
 #pragma GCC diagnostic pop
