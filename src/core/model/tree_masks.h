@@ -9,9 +9,10 @@
 // one leaf that no split rules out is the walk's leaf. Load time combines the splits of a tree
 // on one column into one mask for each thing that column can hold: nothing, a category no
 // split lists, or the category of a vocabulary entry that a split lists. A position then
-// looks its keys up in a hash table of the vocabulary and ANDs one mask per tree and column
-// into the trees' masks; nothing it does depends on a branch it could mispredict
-// as often as a walk does.
+// looks its keys up in a hash table of the vocabulary (or takes the entries that the model's
+// feature hash, which carries the vocabulary, found for them) and ANDs one mask per tree and
+// column into the trees' masks, 32 trees at a time in vector registers; nothing it does
+// depends on a branch it could mispredict as often as a walk does.
 #include <array>
 #include <cstdint>
 #include <span>
