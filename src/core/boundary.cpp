@@ -42,17 +42,18 @@ bool needs_separator(const Model& model, std::span<const TextUnit> units,
   return separator_rule_allows(units, i);
 }
 
-float boundary_probability(const Model& model, std::span<const FeatureKey> keys,
-                           std::span<const std::uint32_t> columns) {
-  if (const TreeMasks* trees = laid_out_trees(model)) return logistic(trees->score(keys));
-  return logistic(model.boundary_model.score_columns(keys, columns));
+float boundary_probability(const Model& model, const UnitLookups& unit) {
+  if (const TreeMasks* trees = laid_out_trees(model)) {
+    return logistic(unit.has_vocabulary_entries ? trees->score_entries(unit.vocabulary_entries)
+                                                : trees->score(unit.keys));
+  }
+  return logistic(model.boundary_model.score_columns(unit.keys, unit.columns));
 }
 
 bool needs_separator(const Model& model, std::span<const TextUnit> units,
-                     std::span<const FeatureKey> keys, std::span<const std::uint32_t> columns,
-                     std::size_t i) {
+                     const UnitLookups& unit, std::size_t i) {
   if (i >= units.size()) return false;
-  if (boundary_probability(model, keys, columns) < 0.5f) return false;
+  if (boundary_probability(model, unit) < 0.5f) return false;
   return separator_rule_allows(units, i);
 }
 

@@ -13,10 +13,9 @@ namespace kotori::core {
 // logistic(BoundaryModel::score), in single precision.
 float boundary_probability(const Model& model, std::span<const FeatureKey> keys);
 
-// The same from the keys and their feature-table columns (as feature_columns gives them for
-// `keys`), which spares the linear model a second search of the feature table.
-float boundary_probability(const Model& model, std::span<const FeatureKey> keys,
-                           std::span<const std::uint32_t> columns);
+// The same from a unit's lookups: the linear model sums the weights of the columns found
+// and the trees read the vocabulary entries found, neither searching its table again.
+float boundary_probability(const Model& model, const UnitLookups& unit);
 
 // Whether a blank follows unit i, given unit i's own key list `keys`: a boundary by the model
 // (probability at least 0.5), except inside runs of Latin letters and digits and before
@@ -24,10 +23,9 @@ float boundary_probability(const Model& model, std::span<const FeatureKey> keys,
 bool needs_separator(const Model& model, std::span<const TextUnit> units,
                      std::span<const FeatureKey> keys, std::size_t i);
 
-// The same with unit i's columns known too (see boundary_probability above).
+// The same from unit i's lookups (see boundary_probability above).
 bool needs_separator(const Model& model, std::span<const TextUnit> units,
-                     std::span<const FeatureKey> keys, std::span<const std::uint32_t> columns,
-                     std::size_t i);
+                     const UnitLookups& unit, std::size_t i);
 
 // The same, reading unit i's keys from the key lists of all units.
 bool needs_separator(const Model& model, std::span<const TextUnit> units,

@@ -92,36 +92,47 @@ Classification open_choice_all(std::span<const float> scores) {
 
 // --- a loaded model: long columns dense, every class scored by the vector loops ------------
 
+// A unit's columns lie far apart in tables of megabytes: each pass fetches what the next
+// reads for every column (a column's dense slot and start, then a sparse column's first rows
+// and weights), so that the cache misses of all columns overlap.
+void prefetch_columns(const Model& model, std::span<const std::uint32_t> columns) {
+  const DenseColumns& d = model.dense_columns;
+  for (const std::uint32_t j : columns) {
+    if (j >= model.n_features) continue;
+    __builtin_prefetch(&d.slot[j]);
+    __builtin_prefetch(&model.colptr[j]);
+  }
+  for (const std::uint32_t j : columns) {
+    if (j >= model.n_features || d.slot[j] >= 0) continue;
+    __builtin_prefetch(model.rowind.data() + model.colptr[j]);
+    __builtin_prefetch(model.weights.data() + model.colptr[j]);
+  }
+}
+
 // Scores every class into b.scores (exactly as score_all) and returns the best over all (the
 // highest index of equal scores; the last class when no score is a number). The sums are
 // left zero.
 Classification score_every_class(const Model& model, ClassifierBuffers& b,
                                  std::span<const std::uint32_t> columns) {
   const DenseColumns& d = model.dense_columns;
-  // A dense row adds at most 128 in magnitude per class; 255 rows fit the 16-bit sums.
-  constexpr int kRowsPerFold = 255;
-  int rows = 0;
+  const std::uint32_t* colptr = model.colptr.data();
+  const std::uint16_t* rows = model.rowind.data();
+  const std::int8_t* weights = model.weights.data();
+  prefetch_columns(model, columns);
+  // The sparse columns are summed here, the dense rows by the vector loop that scores.
+  b.dense_rows.clear();
+  std::int32_t* sums = b.accumulator.data();
   for (const std::uint32_t j : columns) {
     if (j >= model.n_features) continue;
     if (const std::int32_t slot = d.slot[j]; slot >= 0) {
-      if (rows == kRowsPerFold) {
-        for (std::size_t k = 0; k < d.stride; ++k) {
-          b.accumulator[k] += b.narrow[k];
-          b.narrow[k] = 0;
-        }
-        rows = 0;
-      }
-      kernels::add_row(b.narrow.data(), d.row(slot), d.stride);
-      ++rows;
+      b.dense_rows.push_back(d.row(slot));
       continue;
     }
-    for (std::size_t i = model.colptr[j]; i < model.colptr[j + 1]; ++i) {
-      b.accumulator[model.rowind[i]] += model.weights[i];
-    }
+    for (std::size_t i = colptr[j], end = colptr[j + 1]; i < end; ++i) sums[rows[i]] += weights[i];
   }
-  const std::uint32_t best = kernels::score_and_pick(b.accumulator.data(), b.narrow.data(),
-                                                     d.scale.data(), d.bias.data(),
-                                                     b.scores.data(), d.stride);
+  const std::uint32_t best = kernels::score_and_pick(
+      b.dense_rows.data(), b.dense_rows.size(), sums, d.scale.data(), d.bias.data(),
+      b.scores.data(), d.stride);
   const std::uint32_t k = best < d.n ? best : d.n - 1;
   return {k, b.scores[k]};
 }
@@ -198,6 +209,7 @@ void score_candidates(const Model& model, ClassifierBuffers& b,
   const std::size_t walk_up_to = 8 * b.voted.size();
   const std::uint16_t* rows = model.rowind.data();
   const std::int8_t* weights = model.weights.data();
+  prefetch_columns(model, columns);
   for (std::uint32_t j : columns) {
     if (j >= model.n_features) continue;
     if (const std::int32_t slot = d.slot[j]; slot >= 0) {

@@ -15,10 +15,10 @@ namespace kotori::core {
 // 1 / (1 + e^(-s)) in single precision: scores become confidences and probabilities.
 inline float logistic(float s) { return 1.0f / (1.0f + std::exp(-s)); }
 
-// Working buffers of one text, reused for every unit: the integer sums of the long columns
-// (`narrow`) and of the others (`accumulator`), the per-class scores, all padded to the
-// model's dense stride, and the candidate classes of a restricted unit. Between calls the
-// sums are all zero and nothing is marked.
+// Working buffers of one text, reused for every unit: the integer sums of the sparse columns
+// (`accumulator`) and the per-class scores, both padded to the model's dense stride, the dense
+// rows of a unit's long columns, and the candidate classes of a restricted unit. Between calls
+// the sums are all zero and nothing is marked.
 struct ClassifierBuffers {
   ClassifierBuffers() = default;
   explicit ClassifierBuffers(const Model& model) { size_for(model); }
@@ -30,7 +30,6 @@ struct ClassifierBuffers {
   }
   void size_for(std::size_t n, std::size_t padded) {
     accumulator.assign(padded, 0);
-    narrow.assign(padded, 0);
     scores.assign(padded, 0.0f);
     marked.assign(n, 0);
     voted.clear();
@@ -41,7 +40,7 @@ struct ClassifierBuffers {
   }
 
   std::vector<std::int32_t> accumulator;
-  std::vector<std::int16_t> narrow;
+  std::vector<const std::int8_t*> dense_rows;
   std::vector<float> scores;
   std::vector<std::uint8_t> marked;   // 1 for the classes in `voted`
   std::vector<std::uint32_t> voted;   // a restricted unit's candidate classes

@@ -165,6 +165,17 @@ void feature_columns(std::span<const FeatureKey> keys, const Model& model,
   }
 }
 
+bool feature_columns_and_entries(std::span<const FeatureKey> keys, const Model& model,
+                                 std::vector<std::uint32_t>& columns,
+                                 std::vector<std::uint32_t>& entries) {
+  if (!model.hashes_boundary_vocabulary()) {
+    feature_columns(keys, model, columns);
+    return false;
+  }
+  model.feature_hash.columns_and_tags(keys, columns, entries);
+  return true;
+}
+
 std::vector<std::uint32_t> feature_columns(std::span<const FeatureKey> keys, const Model& model) {
   std::vector<std::uint32_t> out;
   out.reserve(keys.size());

@@ -61,4 +61,21 @@ void feature_columns(std::span<const FeatureKey> keys, const Model& model,
                      std::vector<std::uint32_t>& out);
 std::vector<std::uint32_t> feature_columns(std::span<const FeatureKey> keys, const Model& model);
 
+// A unit's keys and what the model's tables hold for them.
+struct UnitLookups {
+  std::span<const FeatureKey> keys;
+  std::span<const std::uint32_t> columns;  // as feature_columns gives them for `keys`
+  // The boundary trees' vocabulary entry of every key the vocabulary holds, in key order; set
+  // only when the model hashes the vocabulary (Model::hashes_boundary_vocabulary).
+  std::span<const std::uint32_t> vocabulary_entries;
+  bool has_vocabulary_entries = false;
+};
+
+// feature_columns, and beside the columns the boundary vocabulary entries (as UnitLookups
+// holds them) from the same probe per key when the model hashes the vocabulary; returns
+// whether it does (otherwise `entries` stays as it was).
+bool feature_columns_and_entries(std::span<const FeatureKey> keys, const Model& model,
+                                 std::vector<std::uint32_t>& columns,
+                                 std::vector<std::uint32_t>& entries);
+
 }  // namespace kotori::core

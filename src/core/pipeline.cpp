@@ -103,7 +103,7 @@ void UnitWalk::katakana(std::size_t i) {
   }
   const UnitFeatureCache::Unit f = s_.features.unit(p_.model, i);
   const StageScope stage(Stage::Boundary);
-  if (boundary_probability(p_.model, f.keys, f.columns) >= 0.5f) {
+  if (boundary_probability(p_.model, f) >= 0.5f) {
     emit_separator(u.source_offset, kCertain);
   }
 }
@@ -118,7 +118,7 @@ void UnitWalk::separator_if_rule(std::size_t i, float confidence) {
   }
   const UnitFeatureCache::Unit f = s_.features.unit(p_.model, i);
   const StageScope stage(Stage::Boundary);
-  if (needs_separator(p_.model, units_, f.keys, f.columns, i)) {
+  if (needs_separator(p_.model, units_, f, i)) {
     emit_separator(units_[i].source_offset, confidence);
   }
 }

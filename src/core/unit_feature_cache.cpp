@@ -12,6 +12,7 @@ void UnitFeatureCache::point_at(std::span<const TextUnit> units,
   for (Slot& s : slots_) {
     s.unit = SIZE_MAX;
     s.columns.reserve(kMaxKeysPerUnit);
+    s.entries.reserve(kMaxKeysPerUnit);
   }
 }
 
@@ -23,9 +24,12 @@ UnitFeatureCache::Unit UnitFeatureCache::unit(const Model& model, std::size_t i)
     const std::size_t at = own_ ? i : i < index_.size() ? index_[i] : kNone;
     s.n_keys = at == kNone ? 0 : unit_keys(units_, marks_, at, s.keys);
     s.columns.clear();
-    feature_columns(std::span<const FeatureKey>(s.keys.data(), s.n_keys), model, s.columns);
+    s.entries.clear();
+    s.has_entries = feature_columns_and_entries(
+        std::span<const FeatureKey>(s.keys.data(), s.n_keys), model, s.columns, s.entries);
   }
-  return {std::span<const FeatureKey>(s.keys.data(), s.n_keys), s.columns};
+  return {std::span<const FeatureKey>(s.keys.data(), s.n_keys), s.columns, s.entries,
+          s.has_entries};
 }
 
 }  // namespace kotori::core

@@ -29,12 +29,9 @@ class UnitFeatureCache {
   }
   std::vector<std::uint32_t>& context_index() { return index_; }
 
-  struct Unit {
-    std::span<const FeatureKey> keys;
-    std::span<const std::uint32_t> columns;  // the keys' columns, as feature_columns gives them
-  };
-  // Unit i's keys and columns. They stay valid until a unit three or more places away is
-  // asked for (the walk looks at most one unit ahead).
+  using Unit = UnitLookups;
+  // Unit i's keys, columns and boundary vocabulary entries. They stay valid until a unit three
+  // or more places away is asked for (the walk looks at most one unit ahead).
   Unit unit(const Model& model, std::size_t i);
 
  private:
@@ -43,6 +40,8 @@ class UnitFeatureCache {
     std::size_t n_keys = 0;
     std::array<FeatureKey, kMaxKeysPerUnit> keys;
     std::vector<std::uint32_t> columns;
+    std::vector<std::uint32_t> entries;
+    bool has_entries = false;
   };
   void point_at(std::span<const TextUnit> units, std::span<const std::uint8_t> marks, bool own);
 

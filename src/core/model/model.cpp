@@ -244,10 +244,13 @@ DenseColumns spread_long_columns(const Model& model) {
 }  // namespace
 
 void Model::build_indexes() {
-  feature_hash.build(features);
+  // The boundary trees' vocabulary rides in the feature hash: a unit's keys are looked up
+  // once for the classifier and the boundary both.
+  const auto* trees = std::get_if<TreeEnsemble>(&boundary_model.form);
+  feature_hash.build(features, trees ? vocabulary_table(*trees) : std::vector<FeatureEntry>{});
   class_ranking = rank_classes(*this);
   dense_columns = spread_long_columns(*this);
-  if (const auto* trees = std::get_if<TreeEnsemble>(&boundary_model.form)) {
+  if (trees != nullptr) {
     boundary_trees.build(*trees);
   } else {
     boundary_trees = TreeMasks();

@@ -100,6 +100,14 @@ struct Model {
     }
     return feature_hash.find(features, key);
   }
+  // Whether the feature hash carries the boundary trees' vocabulary, as laid out in
+  // boundary_trees, so that a unit's lookups give the trees' entries too.
+  bool hashes_boundary_vocabulary() const {
+    const auto* trees = std::get_if<TreeEnsemble>(&boundary_model.form);
+    return trees != nullptr && boundary_trees.covers(*trees) &&
+           feature_hash.covers(features.size()) &&
+           feature_hash.tags_cover(trees->vocabulary.size());
+  }
   std::optional<std::uint32_t> column_of(const FeatureKey& key) const {
     const FeatureEntry* e = find_feature(key);
     return e ? std::optional<std::uint32_t>(e->column) : std::nullopt;

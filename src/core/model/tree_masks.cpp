@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <optional>
 #include <tuple>
 #include <utility>
+
+#include "core/classifier_kernels.h"
 
 namespace kotori::core {
 namespace {
@@ -47,16 +50,20 @@ std::optional<std::uint64_t> lay_out(const TreeNode* node, std::uint32_t tree, s
 
 }  // namespace
 
+std::vector<FeatureEntry> vocabulary_table(const TreeEnsemble& ensemble) {
+  std::vector<FeatureEntry> keyed(ensemble.vocabulary.size());
+  for (std::size_t e = 0; e < keyed.size(); ++e) {
+    keyed[e] = {ensemble.vocabulary[e].key, static_cast<std::uint32_t>(e)};
+  }
+  return keyed;
+}
+
 void TreeMasks::build(const TreeEnsemble& ensemble) {
   clear();
   const std::vector<VocabularyEntry>& vocabulary = ensemble.vocabulary;
   if (ensemble.trees.size() > kMaxTrees || vocabulary.size() >= UINT32_MAX) return;
 
-  // The vocabulary as a feature table whose "column" is the entry's index.
-  std::vector<FeatureEntry> keyed(vocabulary.size());
-  for (std::size_t e = 0; e < vocabulary.size(); ++e) {
-    keyed[e] = {vocabulary[e].key, static_cast<std::uint32_t>(e)};
-  }
+  const std::vector<FeatureEntry> keyed = vocabulary_table(ensemble);
   vocabulary_.build(keyed);
   if (!vocabulary_.covers(keyed.size())) return clear();
   entry_column_.resize(vocabulary.size());
@@ -106,13 +113,16 @@ void TreeMasks::build(const TreeEnsemble& ensemble) {
     k = end;
   }
   const std::size_t n_trees = ensemble.trees.size();
+  // Rows of whole blocks: the trees past the last are all ones and never summed.
+  stride_ = (n_trees + kernels::kMaskBlock - 1) / kernels::kMaskBlock * kernels::kMaskBlock;
+  base_.resize(stride_, ~std::uint64_t{0});
   for (const Group& group : groups) {
     if (columns_.empty() || columns_.back() != group.column) {
       columns_.push_back(group.column);
-      absent_.resize(absent_.size() + n_trees, ~std::uint64_t{0});
-      unlisted_.resize(unlisted_.size() + n_trees, ~std::uint64_t{0});
+      absent_.resize(absent_.size() + stride_, ~std::uint64_t{0});
+      unlisted_.resize(unlisted_.size() + stride_, ~std::uint64_t{0});
     }
-    const std::size_t at = absent_.size() - n_trees + group.tree;
+    const std::size_t at = absent_.size() - stride_ + group.tree;
     for (std::uint32_t i = group.begin; i < group.end; ++i) {
       const LaidSplit& s = splits[tested[i]];
       absent_[at] &= s.missing_first ? s.keep_first : s.keep_second;
@@ -214,50 +224,67 @@ void TreeMasks::build(const TreeEnsemble& ensemble) {
   built_ = true;
 }
 
+void TreeMasks::add_entry(Row& row, std::uint32_t e) const {
+  const std::uint8_t c = entry_column_[e];
+  if (c == kColumns) return;
+  row.set(c, e);
+  __builtin_prefetch(&entry_masks_[e]);
+}
+
 float TreeMasks::score(std::span<const FeatureKey> keys) const {
-  // The row: for every column, the entry of the last key found for it.
-  std::array<std::uint32_t, kColumns> column_entry;
-  std::uint64_t present = 0;
-  vocabulary_.visit(keys, [&](std::uint32_t entry) {
-    const std::uint8_t c = entry_column_[entry];
-    if (c == kColumns) return;
-    column_entry[c] = entry;
-    present |= std::uint64_t{1} << c;
-    __builtin_prefetch(&entry_masks_[entry]);
-  });
+  Row row;
+  vocabulary_.visit(keys, [&](std::uint32_t e) { add_entry(row, e); });
+  return score_row(row);
+}
 
-  // Each present column's own masks lie somewhere in a table of megabytes: fetch them all
-  // before the first is needed, so that their cache misses overlap.
+float TreeMasks::score_entries(std::span<const std::uint32_t> entries) const {
+  Row row;
+  for (const std::uint32_t e : entries) add_entry(row, e);
+  return score_row(row);
+}
+
+float TreeMasks::score_row(const Row& row) const {
+  // Per column that splits test: the masks every tree takes from it, and for a present
+  // column the entry's own masks, which the trees listing its category take instead. The own
+  // masks lie somewhere in a table of megabytes: fetch them all before the first is needed,
+  // so that their cache misses overlap.
+  const std::size_t n_columns = columns_.size();
+  std::array<const std::uint64_t*, kColumns> masks;
   std::array<Range, kColumns> own;
-  for (std::uint64_t rest = present; rest != 0; rest &= rest - 1) {
-    const int c = std::countr_zero(rest);
-    own[c] = entry_masks_[column_entry[c]];
-    __builtin_prefetch(own_masks_.data() + own[c].begin);
-  }
-
-  std::array<std::uint64_t, kMaxTrees> keep;
-  const std::size_t n_trees = base_.size();
-  std::copy_n(base_.begin(), n_trees, keep.begin());
-  std::array<std::uint64_t, kMaxTrees> before;
-  for (std::size_t k = 0; k < columns_.size(); ++k) {
+  for (std::size_t k = 0; k < n_columns; ++k) {
     const std::uint32_t c = columns_[k];
-    const bool has = ((present >> c) & 1) != 0;
-    const std::uint64_t* masks = (has ? unlisted_ : absent_).data() + k * n_trees;
-    // The trees that list the entry's category take its own masks instead: their masks before
-    // this column are kept aside, so that the loop over every tree stays one vector loop.
-    const Range r = has ? own[c] : Range{};
-    for (std::uint32_t i = r.begin; i < r.end; ++i) {
-      before[i - r.begin] = keep[own_masks_[i].tree];
-    }
-    for (std::size_t t = 0; t < n_trees; ++t) keep[t] &= masks[t];
-    for (std::uint32_t i = r.begin; i < r.end; ++i) {
-      keep[own_masks_[i].tree] = before[i - r.begin] & own_masks_[i].keep;
+    const bool has = ((row.present >> c) & 1) != 0;
+    masks[k] = (has ? unlisted_ : absent_).data() + k * stride_;
+    own[k] = has ? entry_masks_[row.entry[c]] : Range{};
+    for (std::uint32_t i = own[k].begin; i < own[k].end; i += 64 / sizeof(TreeMask)) {
+      __builtin_prefetch(own_masks_.data() + i);
     }
   }
 
+  // Block by block of trees: the rows a block takes, a column's copied and patched with the
+  // own masks of the block's trees where it has some, are ANDed into the block's masks at once.
+  constexpr std::size_t kBlock = kernels::kMaskBlock;
+  const std::size_t n_trees = leaf_begin_.size() - 1;
+  std::array<std::array<std::uint64_t, kBlock>, kColumns> patched;
+  std::array<const std::uint64_t*, kColumns> rows;
+  std::array<std::uint64_t, kBlock> keep;
   float s = -0.0f;
-  for (std::size_t t = 0; t < n_trees; ++t) {
-    s += leaf_values_[leaf_begin_[t] + static_cast<std::uint32_t>(std::countr_zero(keep[t]))];
+  for (std::size_t first = 0; first < n_trees; first += kBlock) {
+    for (std::size_t k = 0; k < n_columns; ++k) {
+      rows[k] = masks[k] + first;
+      Range& r = own[k];  // own masks ascend by tree: the block's come first
+      if (r.begin == r.end || own_masks_[r.begin].tree >= first + kBlock) continue;
+      std::memcpy(patched[k].data(), rows[k], sizeof patched[k]);
+      for (; r.begin < r.end && own_masks_[r.begin].tree < first + kBlock; ++r.begin) {
+        patched[k][own_masks_[r.begin].tree - first] = own_masks_[r.begin].keep;
+      }
+      rows[k] = patched[k].data();
+    }
+    kernels::and_rows(base_.data() + first, rows.data(), n_columns, keep.data());
+    for (std::size_t t = first; t < std::min(n_trees, first + kBlock); ++t) {
+      const auto leaf = static_cast<std::uint32_t>(std::countr_zero(keep[t - first]));
+      s += leaf_values_[leaf_begin_[t] + leaf];
+    }
   }
   return s;
 }

@@ -138,6 +138,31 @@ TEST(Classify, DictionaryRestriction) {
   EXPECT_EQ(run(m, SingleCharDictionary{}, U'生', CharType::Kanji, {}), (Classification{0, 5}));
 }
 
+// A dense column listed hundreds of times sums past what 16 bits hold (the vector loop widens
+// its short sums every 255 rows), on either side of zero and next to a sparse column.
+TEST(Classify, LongColumnListsSumExactly) {
+  std::vector<Entry> up, down;
+  for (std::uint16_t k = 0; k < 70; ++k) {
+    up.push_back({k, static_cast<std::int8_t>(k == 3 ? 127 : 1)});
+    down.push_back({k, static_cast<std::int8_t>(k == 3 ? -128 : -1)});
+  }
+  const std::vector<std::string> labels(70, "ア");
+  const std::vector<float> scale(70, 1.0f), bias(70, 0.0f);
+  const Model m = make_model(labels, scale, bias, {up, down, {{5, 100}}});
+  for (const std::size_t copies : {254u, 255u, 256u, 600u}) {
+    for (const std::uint32_t column : {0u, 1u}) {
+      std::vector<std::uint32_t> columns(copies, column);
+      columns.push_back(2);
+      const float n = static_cast<float>(copies);
+      // Upwards class 3 leads by far; downwards it falls furthest and the sparse class leads.
+      const Classification expected = column == 0 ? Classification{3, 127.0f * n}
+                                                  : Classification{5, 100.0f - n};
+      EXPECT_EQ(run(m, {}, U'あ', CharType::Hiragana, columns), expected)
+          << copies << " copies of column " << column;
+    }
+  }
+}
+
 TEST(Classify, BuffersAreResizedToTheModel) {
   const Model m = make_model({"ア", "イ"}, {1, 1}, {0, 2}, {});
   ClassifierBuffers buffers;  // empty

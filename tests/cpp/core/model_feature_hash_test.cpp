@@ -68,6 +68,71 @@ TEST(FeatureHash, FindsWhatAPlainSearchFinds) {
   }
 }
 
+// A table tagged with a second one (as the boundary vocabulary rides in the model's hash)
+// finds the same columns and entries as without it, and the tag of each key a search of the
+// second table finds, keys that only the second table holds included.
+TEST(FeatureHash, TagsFindWhatAPlainSearchOfTheTaggedTableFinds) {
+  std::mt19937 rng(12);
+  const auto by_key = [](const FeatureEntry& a, const FeatureEntry& b) { return a.key < b.key; };
+  for (int round = 0; round < 200; ++round) {
+    std::vector<FeatureEntry> features;
+    std::vector<FeatureEntry> tagged;
+    for (std::size_t n = rng() % 300; n-- > 0;) {
+      const FeatureKey k = random_key(rng, false);
+      features.push_back({k, static_cast<std::uint32_t>(features.size())});
+      if (rng() % 3 == 0) tagged.push_back({k, static_cast<std::uint32_t>(rng() % 1000)});
+    }
+    for (std::size_t n = rng() % 100; n-- > 0;) {
+      tagged.push_back({random_key(rng, false), static_cast<std::uint32_t>(rng() % 1000)});
+    }
+    std::stable_sort(features.begin(), features.end(), by_key);
+    std::stable_sort(tagged.begin(), tagged.end(), by_key);
+    FeatureHash hash;
+    hash.build(features, tagged);
+    ASSERT_TRUE(hash.covers(features.size()));
+    ASSERT_TRUE(hash.tags_cover(tagged.size()));
+    std::vector<FeatureKey> queries;
+    for (const FeatureEntry& e : tagged) queries.push_back(e.key);
+    for (int q = 0; q < 200; ++q) queries.push_back(random_key(rng, true));
+    std::vector<std::uint32_t> plain_columns;
+    std::vector<std::uint32_t> plain_tags;
+    for (const FeatureKey& key : queries) {
+      const FeatureEntry* plain = find_last_by_key<FeatureEntry>(features, key);
+      ASSERT_EQ(hash.find(features, key), plain) << "round " << round;
+      if (plain) plain_columns.push_back(plain->column);
+      if (const FeatureEntry* t = find_last_by_key<FeatureEntry>(tagged, key)) {
+        plain_tags.push_back(t->column);
+      }
+    }
+    std::vector<std::uint32_t> columns;
+    std::vector<std::uint32_t> tags;
+    hash.columns_and_tags(queries, columns, tags);
+    ASSERT_EQ(columns, plain_columns) << "round " << round;
+    ASSERT_EQ(tags, plain_tags) << "round " << round;
+    columns.clear();
+    hash.columns(queries, columns);
+    ASSERT_EQ(columns, plain_columns) << "round " << round;
+  }
+}
+
+// Tags from a table out of order, or with a stray field, are left out; the feature table is
+// hashed all the same.
+TEST(FeatureHash, UntaggableTableLeavesTheTagsOut) {
+  const FeatureKey a = feature_key_ints(FeatureType::CharCur, 1);
+  const FeatureKey b = feature_key_ints(FeatureType::CharCur, 2);
+  FeatureKey stray = b;
+  stray.byte_arg = 1;
+  const std::vector<FeatureEntry> features = {{a, 0}, {b, 1}};
+  const std::vector<std::vector<FeatureEntry>> untaggable = {{{b, 0}, {a, 1}}, {{stray, 0}}};
+  for (const std::vector<FeatureEntry>& tagged : untaggable) {
+    FeatureHash hash;
+    hash.build(features, tagged);
+    EXPECT_TRUE(hash.covers(features.size()));
+    EXPECT_FALSE(hash.tags_cover(tagged.size()));
+    EXPECT_EQ(hash.find(features, b), &features[1]);
+  }
+}
+
 TEST(FeatureHash, UnsortedTableIsSearchedPlainly) {
   Model m;
   const FeatureKey a = feature_key_ints(FeatureType::CharCur, 2);

@@ -1,7 +1,8 @@
 // The boundary trees' fast layout scores every position as the walk of the trees does, bit for
-// bit: on random ensembles built to hit the walk's corners (columns above 63, empty, unsorted
-// and repeated category lists, missing children, keys stored twice, a column set twice by
-// one position), and on the shipped models over the units of a text set. It declines the
+// bit, from the position's keys or from the vocabulary entries that the feature lookups find:
+// on random ensembles built to hit the walk's corners (columns above 63, empty, unsorted and
+// repeated category lists, missing children, keys stored twice, a column set twice by one
+// position), and on the shipped models over the units of a text set. It declines the
 // ensembles it cannot lay out (trees of more than 64 leaves, too many trees, a vocabulary out
 // of order, categories numbered far beyond the vocabulary), and the walk scores those.
 #include "core/model/tree_masks.h"
@@ -103,10 +104,24 @@ TEST(TreeMasks, RandomEnsemblesScoreAsTheirWalk) {
     TreeMasks masks;
     masks.build(trees);
     ASSERT_TRUE(masks.covers(trees)) << "round " << round;
+    // The vocabulary riding in the hash of a feature table that holds some of its keys and
+    // some others, as in a model.
+    std::vector<FeatureEntry> features;
+    for (const FeatureKey& k : pool) {
+      if (rng() % 2 == 0) features.push_back({k, static_cast<std::uint32_t>(features.size())});
+    }
+    FeatureHash hash;
+    hash.build(features, vocabulary_table(trees));
+    ASSERT_TRUE(hash.tags_cover(trees.vocabulary.size()));
     for (int position = 0; position < 200; ++position) {
       std::vector<FeatureKey> keys;  // known and unknown keys, some twice
       for (std::uint32_t n = rng() % 20; n-- > 0;) keys.push_back(pool[rng() % pool.size()]);
-      ASSERT_EQ(bits(masks.score(keys)), bits(model.score(keys, {})))
+      const std::uint32_t walk = bits(model.score(keys, {}));
+      ASSERT_EQ(bits(masks.score(keys)), walk) << "round " << round << " position " << position;
+      std::vector<std::uint32_t> columns;
+      std::vector<std::uint32_t> entries;
+      hash.columns_and_tags(keys, columns, entries);
+      ASSERT_EQ(bits(masks.score_entries(entries)), walk)
           << "round " << round << " position " << position;
     }
   }
@@ -164,13 +179,22 @@ TEST(TreeMasks, ShippedModelsScoreAsTheirWalk) {
     const auto* trees = std::get_if<TreeEnsemble>(&model->boundary_model.form);
     if (trees == nullptr) continue;
     ASSERT_TRUE(model->boundary_trees.covers(*trees)) << path;
+    ASSERT_TRUE(model->hashes_boundary_vocabulary()) << path;
     for (const std::string& text : texts) {
       const std::vector<TextUnit> units = text_units(text);
       const FeatureLists lists =
           unit_features(units, match_names(units, model->name_dictionary).marks);
       for (std::size_t i = 0; i < units.size(); ++i) {
-        ASSERT_EQ(bits(model->boundary_trees.score(lists.unit(i))),
-                  bits(model->boundary_model.score(lists.unit(i), model->features)))
+        const std::uint32_t walk =
+            bits(model->boundary_model.score(lists.unit(i), model->features));
+        ASSERT_EQ(bits(model->boundary_trees.score(lists.unit(i))), walk)
+            << path << ": " << text << " unit " << i;
+        // From the entries the unit's feature lookups find, as the pipeline scores it.
+        std::vector<std::uint32_t> columns;
+        std::vector<std::uint32_t> entries;
+        ASSERT_TRUE(feature_columns_and_entries(lists.unit(i), *model, columns, entries));
+        ASSERT_EQ(columns, feature_columns(lists.unit(i), *model));
+        ASSERT_EQ(bits(model->boundary_trees.score_entries(entries)), walk)
             << path << ": " << text << " unit " << i;
       }
     }
