@@ -27,6 +27,8 @@ UnitFeatureCache::Unit UnitFeatureCache::unit(const Model& model, std::size_t i)
     s.entries.clear();
     s.has_entries = feature_columns_and_entries(
         std::span<const FeatureKey>(s.keys.data(), s.n_keys), model, s.columns, s.entries);
+    // The classifier runs before the boundary: time for the trees' tables to arrive.
+    if (s.has_entries) model.boundary_trees.prefetch_entries(s.entries);
   }
   return {std::span<const FeatureKey>(s.keys.data(), s.n_keys), s.columns, s.entries,
           s.has_entries};

@@ -48,6 +48,14 @@ class TreeMasks {
   // feature hash built with vocabulary_table gives for them), entries below the vocabulary's
   // size.
   float score_entries(std::span<const std::uint32_t> entries) const;
+  // Starts fetching what score_entries reads first for these entries, for a caller that
+  // finds them well before it scores.
+  void prefetch_entries(std::span<const std::uint32_t> entries) const {
+    for (const std::uint32_t e : entries) {
+      __builtin_prefetch(&entry_column_[e]);
+      __builtin_prefetch(&entry_masks_[e]);
+    }
+  }
 
   static constexpr std::size_t kMaxTrees = 2048;
   static constexpr std::uint32_t kColumns = 64;
