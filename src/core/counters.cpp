@@ -18,6 +18,7 @@ struct DayTable {
   std::string_view fallback;  // digits kept
 };
 
+constexpr std::string_view kPeopleCounted = "ニン";  // 人 after a number read as a count
 constexpr std::string_view kDayLabels[] = {"ニチ", "カ", "タチ"};
 constexpr ValueRow kDayRows[] = {
     {10, {"トオカ", false}},
@@ -28,7 +29,7 @@ constexpr ValueRow kDayRows[] = {
 
 constexpr std::array<DayTable, 2> kDayTables = {{
     {U'日', kDayLabels, kDayRows, "ニチ"},
-    {U'人', {}, {}, "ニン"},
+    {U'人', {}, {}, kPeopleCounted},
 }};
 
 // One-digit days in a date, and people: the word reads the digit and the counter together,
@@ -115,7 +116,7 @@ std::optional<DayReading> one_digit_day_reading(char32_t c, std::uint32_t digit,
     if (word && digit >= 1 && digit <= std::size(kPeople)) {
       return word_reading(kPeople[digit - 1]);
     }
-    return DayReading{"ニン", true};
+    return DayReading{kPeopleCounted, true};
   }
   return std::nullopt;
 }

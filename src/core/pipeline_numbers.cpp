@@ -40,8 +40,7 @@ bool UnitWalk::digit_rules(std::size_t i) {
   if (too_large || e == i) return false;
   const auto v = static_cast<std::uint32_t>(value);
   const std::size_t run = e - i;
-  if (run >= 2 && day_rule(i, e, v)) return true;
-  if (run == 1 && one_digit_day_rule(i, e, v)) return true;
+  if (day_rules(i, e, v, run)) return true;
   if (e >= units_.size()) return false;
   const TextUnit& c = units_[e];
   if (const auto reading = counter_reading(c.first, v, run)) {
@@ -71,9 +70,14 @@ bool UnitWalk::numeral_day_rule(std::size_t i) {
     }
     digits += written.size();
   }
-  const auto v = static_cast<std::uint32_t>(value);
-  if (digits == 1) return one_digit_day_rule(i, e, v);
-  return digits >= 2 && day_rule(i, e, v);
+  return day_rules(i, e, static_cast<std::uint32_t>(value), digits);
+}
+
+// The day and person rule for the number of `digits` digits worth `value` written by units
+// [i, e), with counter unit e: the one-digit words (1日 in a date, 1人) or the table's rows.
+bool UnitWalk::day_rules(std::size_t i, std::size_t e, std::uint32_t value,
+                         std::size_t digits) {
+  return digits == 1 ? one_digit_day_rule(i, e, value) : digits >= 2 && day_rule(i, e, value);
 }
 
 // The day and person rule for a number of one digit, units [i, e), with counter unit e.

@@ -52,6 +52,7 @@ class UnitWalk {
   bool digit_rules(std::size_t i);
   // The day rule at the first unit of a run of kanji numerals read as a number.
   bool numeral_day_rule(std::size_t i);
+  bool day_rules(std::size_t i, std::size_t e, std::uint32_t value, std::size_t digits);
   bool day_rule(std::size_t i, std::size_t e, std::uint32_t value);
   bool one_digit_day_rule(std::size_t i, std::size_t e, std::uint32_t digit);
   bool bound_to_previous(std::size_t i) const;

@@ -109,8 +109,8 @@ def category_errors(gold_path: str, hyps: dict, scorer, digits: bool = False,
             ref = numbers.get(m["start"], ref)
             if as_written and not _kana_or_kanji(m["surface"]):
                 ref = m["surface"]
-            cats = categories(m, prev_num and m["pos"] == "接尾辞")
             counter = prev_num and m["pos"] == "接尾辞"
+            cats = categories(m, counter)
             prev_num = m["pos2"] == "数詞"
             previous, before = before, (kana_ref, hyp)
             if not cats or any(c in "０１２３４５６７８９" or c.isascii() for c in m["surface"]):

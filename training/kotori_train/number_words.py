@@ -14,8 +14,9 @@ its number (第一) is an ordinal and stays out.
 from __future__ import annotations
 
 import re
+from collections import Counter
 from pathlib import Path
-from typing import Callable
+from typing import Callable, Iterable
 
 from . import mecab
 from .corpora import mecab_morphemes
@@ -114,16 +115,19 @@ def _frame(parts: list[tuple[str, str, str, str]]) -> str:
     return "".join("#" if p[1] == "数詞" else p[0] for p in parts)
 
 
+def _repeated_frames(parsed: Iterable[list[tuple[str, str, str, str]]]) -> set[str]:
+    """The frames (see `_frame`) of the words holding a number that more than one word has."""
+    counts = Counter(_frame(parts) for parts in parsed if any(p[1] == "数詞" for p in parts))
+    return {frame for frame, n in counts.items() if n > 1}
+
+
 def fixed_words(words: dict[str, str]) -> dict[str, str]:
     """The words of `words` (surface -> reading) that are read in kana, with their reading:
     those `is_fixed` finds."""
     parsed = {surface: _parts(out) for surface, out in mecab.parse_many(list(words))}
-    frames: dict[str, int] = {}
-    for parts in parsed.values():
-        if any(p[1] == "数詞" for p in parts):
-            frames[_frame(parts)] = frames.get(_frame(parts), 0) + 1
+    repeated = _repeated_frames(parsed.values())
     return {surface: words[surface] for surface, parts in parsed.items()
-            if is_fixed(parts, words[surface], frames.get(_frame(parts), 0) > 1)}
+            if is_fixed(parts, words[surface], _frame(parts) in repeated)}
 
 
 def load() -> dict[str, str]:
@@ -159,15 +163,14 @@ def dictionary_words() -> dict[str, str]:
     numbers, counts and ordinals stay out, as do personal names (純一 ジュンイチ, not the noun's
     ジュンイツ) and words whose sources disagree."""
     from .lexicon import load_unidic
-    edict = edict_entries()
-    unidic = {s: r for s, r in load_unidic()[0].items() if _candidate(s)}
+    every_edict = edict_readings(lambda _surface, _tags: True)
+    unidic_tables = load_unidic()
+    edict = {s: rs for s, rs in every_edict.items() if _candidate(s)}
+    unidic = {s: r for s, r in unidic_tables[0].items() if _candidate(s)}
     places = enamdict_places()
     surfaces = sorted(set(edict) | set(unidic) | set(places))
     parsed = {surface: _parts(out) for surface, out in mecab.parse_many(surfaces)}
-    frames: dict[str, int] = {}
-    for parts in parsed.values():
-        if any(p[1] == "数詞" for p in parts):
-            frames[_frame(parts)] = frames.get(_frame(parts), 0) + 1
+    repeated = _repeated_frames(parsed.values())
     out = {}
     for surface, parts in parsed.items():
         if any(p[2] == "人名" for p in parts) or all(c in _DIGIT_KANJI for c in surface):
@@ -186,23 +189,34 @@ def dictionary_words() -> dict[str, str]:
         if len(offered) != 1:
             continue  # none, or the sources disagree
         reading = offered.pop()
-        if not counted or is_fixed(parts, reading, frames.get(_frame(parts), 0) > 1):
+        if not counted or is_fixed(parts, reading, _frame(parts) in repeated):
             out[surface] = reading
-    return _safe_in_text(out)
+    return _safe_in_text(out, _known_words(every_edict, unidic_tables))
 
 
-def _safe_in_text(words: dict[str, str]) -> dict[str, str]:
+def _known_words(edict: dict[str, list[tuple[bool, str]]],
+                 unidic_tables: tuple[dict[str, str], ...]) -> dict[str, set[str]]:
+    """Every word of EDICT (its readings as `edict_readings` gives them) and of UniDic's tables
+    (`load_unidic`) -> its readings."""
+    known: dict[str, set[str]] = {}
+    for surface, rs in edict.items():
+        known.setdefault(surface, set()).update(r for _, r in rs)
+    for table in unidic_tables:
+        for surface, r in table.items():
+            known.setdefault(surface, set()).add(r)
+    return known
+
+
+def _safe_in_text(words: dict[str, str],
+                  known: dict[str, set[str]] | None = None) -> dict[str, str]:
     """The words of `words` that read right wherever the dictionary matches them inside a longer
     word of EDICT or UniDic: kana after the word must read on from its reading (not 二人連
     フタリヅレ in 二人連れ, 五月蝿 サバエ in 五月蝿い), and a word inside another must keep its
-    reading there (not 一人者 ヒトリモノ in 第一人者, 一風 イップー in 一風呂)."""
-    from .lexicon import edict_readings, load_unidic
-    known: dict[str, set[str]] = {}
-    for surface, rs in edict_readings(lambda _s, _t: True).items():
-        known.setdefault(surface, set()).update(r for _, r in rs)
-    for table in load_unidic():
-        for surface, r in table.items():
-            known.setdefault(surface, set()).add(r)
+    reading there (not 一人者 ヒトリモノ in 第一人者, 一風 イップー in 一風呂). `known`: the
+    longer words (see `_known_words`), read from EDICT and UniDic when not given."""
+    if known is None:
+        from .lexicon import edict_readings, load_unidic
+        known = _known_words(edict_readings(lambda _surface, _tags: True), load_unidic())
     unsafe = set()
     for longer, readings in known.items():
         for i in range(len(longer)):
