@@ -29,24 +29,59 @@ void UnitWalk::classifier_path(std::size_t i) {
   labelled(i, label, y);
 }
 
-// A digit kanji inside a word of the dictionary whose reading wins over the label, as a name's
-// reading does (below 0.5): a word, not a number (一石二鳥 イッセキニチョー, 三日月 ミカヅキ). The
-// dictionary holds digit kanji only in such words; numbers and counts stay out of it.
-bool UnitWalk::in_dictionary_word(std::size_t i, float y) const {
-  return is_digit_kanji(units_[i].first) && name_reading(i, y) != nullptr;
+// A numeral inside a word of the dictionary whose reading wins over the label: a word, not a
+// number (一石二鳥 イッセキニチョー, 三日月 ミカヅキ). The dictionary holds numerals only in
+// such words; numbers and counts stay out of it.
+bool UnitWalk::in_dictionary_word(std::size_t i, float y) {
+  return is_numeral_unit(units_[i]) && name_reading(i, y) != nullptr;
 }
 
-// The dictionary's reading of unit i where it wins over a label `y` sure: below 0.5. An empty
-// reading (the unit's part of the word is read on the unit before it) only where that unit
-// was read by the dictionary too: else the unit would vanish from the reading (一寸 チョット
-// with 一 read by its label).
-const std::string_view* UnitWalk::name_reading(std::size_t i, float y) const {
-  if (i >= s_.names.readings.size() || s_.names.readings[i] == nullptr || !(y < 0.5f)) {
-    return nullptr;
-  }
+// The dictionary's reading of unit i where it wins over a label `y` sure: below 0.5, as a name's
+// reading does; in a word holding numerals, as word_numbers decides for the word. An empty
+// reading (the unit's part of the word is read on the unit before it) only where that unit was
+// read by the dictionary too: else the unit would vanish from the reading (一寸 チョット with 一
+// read by its label).
+const std::string_view* UnitWalk::name_reading(std::size_t i, float y) {
+  if (i >= s_.names.readings.size() || s_.names.readings[i] == nullptr) return nullptr;
+  const WordNumbers numbers = word_numbers(i);
+  const bool wins = numbers == WordNumbers::Whole ||
+                    (is_numeral_unit(units_[i]) ? numbers == WordNumbers::AsWord : y < 0.5f);
+  if (!wins) return nullptr;
   const std::string_view* name = s_.names.readings[i];
   if (name->empty() && (i == 0 || name_followed_at_ != i - 1)) return nullptr;
   return name;
+}
+
+// How the numerals of the dictionary word holding unit i read: one decision for all of them
+// (四十雀 is シジューカラ or 40カラ, never シ0カラ). They read as the word where the classifier
+// reads none of them 0.5 sure. A word that stands alone, no kanji or digit before or after it
+// (六本木, 一石二鳥だ; not the 中二 of 連中二、三人 nor the 八幡神 of 八幡神社), reads as the
+// word unless a numeral is kWordNumberBound sure, and then reads whole by the dictionary: a
+// word's reading is the dictionary's as a whole, its parts only as they fall on the units
+// (口三味線 ク|チジャ|ミ|セン).
+UnitWalk::WordNumbers UnitWalk::word_numbers(std::size_t i) {
+  const std::vector<std::uint8_t>& marks = s_.names.marks;
+  std::size_t start = i;
+  while (start > 0 && marks[start] == kNameInner) --start;
+  if (start == word_numbers_start_) return word_numbers_;
+  std::size_t end = start + 1;
+  while (end < marks.size() && marks[end] == kNameInner) ++end;
+  const auto joins = [&](std::size_t j) {
+    const CharType t = units_[j].type;
+    return t == CharType::Kanji || t == CharType::KanjiNumeral || t == CharType::Digit;
+  };
+  const bool alone = (start == 0 || !joins(start - 1)) && (end == units_.size() || !joins(end));
+  const float bound = alone ? kWordNumberBound : 0.5f;
+  WordNumbers numbers = WordNumbers::None;
+  for (std::size_t j = start; j < end && numbers != WordNumbers::AsNumbers; ++j) {
+    if (!is_numeral_unit(units_[j])) continue;
+    numbers = confidence_of(classify_unit(j).score) < bound ? WordNumbers::AsWord
+                                                            : WordNumbers::AsNumbers;
+  }
+  if (numbers == WordNumbers::AsWord && alone) numbers = WordNumbers::Whole;
+  word_numbers_start_ = start;
+  word_numbers_ = numbers;
+  return numbers;
 }
 
 // A digit the rules left to its label: the label is taken when it spells the digit itself or

@@ -25,6 +25,9 @@
 namespace kotori::core {
 
 inline constexpr float kCertain = 1.0f;
+// How sure the classifier must be of a numeral in a dictionary word standing alone for the word
+// to read it as a number (see UnitWalk::word_numbers).
+inline constexpr float kWordNumberBound = 0.9f;
 
 // A classifier score as a confidence; a score that is not a number gives 0.
 inline float confidence_of(float score) {
@@ -66,11 +69,15 @@ class UnitWalk {
 
   // --- labels (pipeline_labels.cpp) ---------------------------------------------------------
   void classifier_path(std::size_t i);
-  bool in_dictionary_word(std::size_t i, float y) const;
+  bool in_dictionary_word(std::size_t i, float y);
   void digit_label(std::size_t i, std::string_view label, float y);
   void continuation(std::size_t i, float y);
   void labelled(std::size_t i, std::string_view label, float y);
-  const std::string_view* name_reading(std::size_t i, float y) const;
+  const std::string_view* name_reading(std::size_t i, float y);
+  // A dictionary word without numerals; its numerals read as numbers; as the word; the word
+  // reads whole by the dictionary.
+  enum class WordNumbers : std::uint8_t { None, AsNumbers, AsWord, Whole };
+  WordNumbers word_numbers(std::size_t i);
 
   // --- emission -----------------------------------------------------------------------------
   void emit(std::string_view reading, std::uint32_t offset, float confidence) {
@@ -119,6 +126,8 @@ class UnitWalk {
   bool previous_has_small_ = false;
   std::size_t previous_end_ = 0;  // kana length after the previous reading, before its blank
   std::size_t name_followed_at_ = SIZE_MAX;  // the last unit read as the dictionary reads it
+  std::size_t word_numbers_start_ = SIZE_MAX;  // the word word_numbers judged last
+  WordNumbers word_numbers_ = WordNumbers::None;
 };
 
 }  // namespace kotori::core

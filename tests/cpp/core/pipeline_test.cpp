@@ -225,20 +225,43 @@ TEST(PredictUnits, NameReadingUnderLowConfidence) {
   expect_cases(split, {{"山田", "サンタ", "山田"}});
 }
 
-TEST(PredictUnits, DigitKanjiInsideADictionaryWord) {
-  const auto model = [](float score) {
+TEST(PredictUnits, NumeralsInsideADictionaryWord) {
+  // 三日月 with 三 read `numeral` sure and the other units `rest` sure (confidences 0.27 at
+  // -1, 0.73 at 1, 0.95 at 3).
+  const auto moon = [](float numeral, float rest) {
     return TinyModel()
-        .read(U"三", "3", score)
-        .read(U"日", "カ", score)
-        .read(U"月", "ゲツ", score)
+        .read(U"三", "3", numeral)
+        .read(U"日", "カ", rest)
+        .read(U"月", "ゲツ", rest)
+        .read(U"新", "シン", 3.0f)
         .name("三日月", std::vector<std::string>{"ミ", "カ", "ヅキ"})
         .build();
   };
   // Under the name reading's confidence the word reads its numeral as a word, whatever the
   // label or the numeral rule would write.
-  expect_cases(model(-1.0f), {{"三日月", "ミカヅキ", "三日月"}});
-  // Sure labels keep the number.
-  expect_cases(model(2.0f), {{"三日月", "3カゲツ", "三日月"}});
+  expect_cases(moon(-1.0f, -1.0f), {{"三日月", "ミカヅキ", "三日月"}});
+  // A word standing alone reads as the word unless its numeral is 0.9 sure, and then whole by
+  // the dictionary, sure labels of its other units too.
+  expect_cases(moon(1.0f, 3.0f), {{"三日月", "ミカヅキ", "三日月"}, {"三日月だ", "ミカヅキダ", "三日月だ"}});
+  expect_cases(moon(3.0f, 3.0f), {{"三日月", "3カゲツ", "三日月"}});
+  // Inside a run of kanji the word may be the tail of another: its numeral needs the name
+  // reading's confidence, and its other units keep their sure labels.
+  expect_cases(moon(1.0f, 3.0f), {{"新三日月", "シン3カゲツ", "新三日月"}});
+  expect_cases(moon(-1.0f, 3.0f), {{"新三日月", "シンミカゲツ", "新三日月"}});
+
+  // One decision for all the numerals of a word: one of them sure makes every one a number
+  // (never シ0カラ, a word's reading cut by a number).
+  const auto tit = [](float four, float ten) {
+    return TinyModel()
+        .read(U"四", "4", four)
+        .read(U"十", "10", ten)
+        .read(U"雀", "カラ", -1.0f)
+        .name("四十雀", std::vector<std::string>{"シ", "ジュー", "カラ"})
+        .build();
+  };
+  expect_cases(tit(-1.0f, -1.0f), {{"四十雀", "シジューカラ", "四十雀"}});
+  expect_cases(tit(-1.0f, 3.0f), {{"四十雀", "40カラ", "四十雀"}});
+  expect_cases(tit(3.0f, -1.0f), {{"四十雀", "40カラ", "四十雀"}});
 }
 
 TEST(PredictUnits, BlanksAroundPersonalNames) {
