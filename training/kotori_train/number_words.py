@@ -99,10 +99,11 @@ def is_fixed(parts: list[tuple[str, str, str, str]], reading: str,
         if not (after[2] in _COUNTERS or after[1] == "接尾辞") \
                 and (len(after[0]) > 1 or k + 2 < len(parts)):
             return not repeated  # 一時期; but a number and a one-kanji noun is a count (一曲)
-    # Numbers with counters: a count, unless more follows the counter and the reading is not
-    # that of the parts, sound changes aside (三日月 ミカヅキ; but 五分 ゴブ, 三名 サンミョー and
-    # 一発 イッパツ are counts where the text means them so).
-    if numbers[-1] + 2 >= len(parts):
+    # Numbers with counters: a count, unless a noun comes before the number or more follows the
+    # counter, and the reading is not that of the parts, sound changes aside (三日月 ミカヅキ,
+    # 初七日 ショナノカ; but 五分 ゴブ, 三名 サンミョー and 一発 イッパツ are counts where the
+    # text means them so, and 全三巻 after a prefix is one).
+    if numbers[-1] + 2 >= len(parts) and (numbers[0] == 0 or parts[numbers[0] - 1][1] != "名詞"):
         return False
     pattern = "".join("(.+)" if p[1] == "数詞" else re.escape(p[3].translate(_VOICED))
                       for p in parts)
