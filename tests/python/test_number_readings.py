@@ -140,6 +140,8 @@ SMOKE = {
     "初七日": "ショナノカ",
     "一生": "イッショー",
     "一石二鳥": "イッセキニチョー",
+    "紙一重": "カミヒトエ",
+    "二人三脚": "ニニンサンキャク",
     # names
     "八丈島": "ハチジョージマ",
     "四国": "シコク",
@@ -147,27 +149,12 @@ SMOKE = {
     "六本木": "ロッポンギ",
     # approximate numbers
     "二、三人": "2、3ニン",
+    "連中二、三人": "レンチュー2、3ニン",
     "五、六十人": "5、60ニン",
     "2、3日": "2、3ニチ",
 }
-#: text -> what the shipped window 7 reads where it misses: a numeral the classifier is sure of
-#: outvotes the dictionary's word (一石二鳥's 二, 六本木 standing alone, though 六本木に reads
-#: ロッポンギニ), and 初七日 looks like a count of days to the selection of number words.
-SMOKE_MISSES = {
-    "初七日": "ハジナノカ",
-    "一石二鳥": "イッセキ2チョー",
-    "六本木": "6ポンギ",
-}
 
 
-def _smoke_cases():
-    for text, kana in SMOKE.items():
-        marks = []
-        if text in SMOKE_MISSES:
-            marks.append(pytest.mark.xfail(reason=f"reads {SMOKE_MISSES[text]!r}", strict=True))
-        yield pytest.param(text, kana, marks=marks, id=text)
-
-
-@pytest.mark.parametrize("text,kana", list(_smoke_cases()))
+@pytest.mark.parametrize("text,kana", list(SMOKE.items()))
 def test_number_smoke_window_7(predictors, text, kana):
     assert reading(predictors[7], text) == kana
