@@ -29,59 +29,101 @@ void UnitWalk::classifier_path(std::size_t i) {
   labelled(i, label, y);
 }
 
-// A numeral inside a word of the dictionary whose reading wins over the label: a word, not a
-// number (一石二鳥 イッセキニチョー, 三日月 ミカヅキ). The dictionary holds numerals only in
-// such words; numbers and counts stay out of it.
+// A unit the dictionary's word reads against the label and the numeral rule: a numeral of a
+// word, not a number (一石二鳥 イッセキニチョー, 三日月 ミカヅキ; the dictionary holds numerals
+// only in such words, numbers and counts stay out of it), or any unit of a word read whole.
 bool UnitWalk::in_dictionary_word(std::size_t i, float y) {
-  return is_numeral_unit(units_[i]) && name_reading(i, y) != nullptr;
+  if (i >= s_.names.readings.size() || s_.names.readings[i] == nullptr) return false;
+  return (is_numeral_unit(units_[i]) || word_reading(i) == WordReading::Whole) &&
+         name_reading(i, y) != nullptr;
 }
 
 // The dictionary's reading of unit i where it wins over a label `y` sure: below 0.5, as a name's
-// reading does; in a word holding numerals, as word_numbers decides for the word. An empty
-// reading (the unit's part of the word is read on the unit before it) only where that unit was
-// read by the dictionary too: else the unit would vanish from the reading (一寸 チョット with 一
-// read by its label).
+// reading does, unless word_reading decides for the whole word. An empty reading (the unit's
+// part of the word is read on the unit before it) wins where that unit was read by the
+// dictionary, whatever the label, and only there: else the unit would be read twice (苛々
+// イライラ, not イライライラ by the iteration mark) or vanish from the reading (一寸 チョット
+// with 一 read by its label).
 const std::string_view* UnitWalk::name_reading(std::size_t i, float y) {
   if (i >= s_.names.readings.size() || s_.names.readings[i] == nullptr) return nullptr;
-  const WordNumbers numbers = word_numbers(i);
-  const bool wins = numbers == WordNumbers::Whole ||
-                    (is_numeral_unit(units_[i]) ? numbers == WordNumbers::AsWord : y < 0.5f);
-  if (!wins) return nullptr;
   const std::string_view* name = s_.names.readings[i];
-  if (name->empty() && (i == 0 || name_followed_at_ != i - 1)) return nullptr;
-  return name;
+  if (name->empty()) return i > 0 && name_followed_at_ == i - 1 ? name : nullptr;
+  bool wins = false;
+  switch (word_reading(i)) {
+    case WordReading::ByUnit: wins = y < 0.5f; break;
+    case WordReading::NumbersAsNumbers: wins = !is_numeral_unit(units_[i]) && y < 0.5f; break;
+    case WordReading::NumbersAsWord: wins = is_numeral_unit(units_[i]) || y < 0.5f; break;
+    case WordReading::Whole: wins = true; break;
+  }
+  return wins ? name : nullptr;
 }
 
-// How the numerals of the dictionary word holding unit i read: one decision for all of them
-// (四十雀 is シジューカラ or 40カラ, never シ0カラ). They read as the word where the classifier
-// reads none of them 0.5 sure. A word that stands alone, no kanji or digit before or after it
-// (六本木, 一石二鳥だ; not the 中二 of 連中二、三人 nor the 八幡神 of 八幡神社), reads as the
-// word unless a numeral is kWordNumberBound sure, and then reads whole by the dictionary: a
-// word's reading is the dictionary's as a whole, its parts only as they fall on the units
-// (口三味線 ク|チジャ|ミ|セン).
-UnitWalk::WordNumbers UnitWalk::word_numbers(std::size_t i) {
+// How the dictionary word holding unit i reads; one decision for the whole word, made at its
+// first question and kept.
+// - Its numerals read all as the word or all as numbers (四十雀 is シジューカラ or 40カラ,
+//   never シ0カラ): as the word where the classifier is 0.5 sure of none of them, or, for a
+//   word standing alone, kWordNumberBound sure of none (六本木, 一石二鳥だ).
+// - A word of kanji standing alone reads whole by the dictionary, sure labels of its units
+//   too, where its numerals read as the word or where it has none and the classifier is on
+//   average less than kWholeWordBound sure of its units (渋滞 ジュータイ, not シブ + タイ):
+//   a word's reading is the dictionary's as a whole, its parts are only right together
+//   (口三味線 ク|チジャ|ミ|セン, 蕎麦畑 ソバ|バタケ|"").
+// A word stands alone with no kanji or digit before or after it: inside a run of kanji the
+// match may be the tail or head of another word (the 中二 of 連中二、三人, 八幡神 in 八幡神社),
+// so there the name reading's 0.5 holds unit by unit. Nor is a word read whole where the kana
+// after it repeat the end of its reading (see kana_repeat_word_end).
+UnitWalk::WordReading UnitWalk::word_reading(std::size_t i) {
   const std::vector<std::uint8_t>& marks = s_.names.marks;
   std::size_t start = i;
   while (start > 0 && marks[start] == kNameInner) --start;
-  if (start == word_numbers_start_) return word_numbers_;
+  if (start == word_start_) return word_reading_;
   std::size_t end = start + 1;
   while (end < marks.size() && marks[end] == kNameInner) ++end;
+  word_start_ = start;
+  word_reading_ = judge_word(start, end);
+  return word_reading_;
+}
+
+UnitWalk::WordReading UnitWalk::judge_word(std::size_t start, std::size_t end) {
   const auto joins = [&](std::size_t j) {
     const CharType t = units_[j].type;
     return t == CharType::Kanji || t == CharType::KanjiNumeral || t == CharType::Digit;
   };
   const bool alone = (start == 0 || !joins(start - 1)) && (end == units_.size() || !joins(end));
-  const float bound = alone ? kWordNumberBound : 0.5f;
-  WordNumbers numbers = WordNumbers::None;
-  for (std::size_t j = start; j < end && numbers != WordNumbers::AsNumbers; ++j) {
-    if (!is_numeral_unit(units_[j])) continue;
-    numbers = confidence_of(classify_unit(j).score) < bound ? WordNumbers::AsWord
-                                                            : WordNumbers::AsNumbers;
+  bool numerals = false;
+  bool kanji_only = true;
+  for (std::size_t j = start; j < end; ++j) {
+    numerals = numerals || is_numeral_unit(units_[j]);
+    kanji_only = kanji_only && (units_[j].type == CharType::Kanji || is_numeral_unit(units_[j]));
   }
-  if (numbers == WordNumbers::AsWord && alone) numbers = WordNumbers::Whole;
-  word_numbers_start_ = start;
-  word_numbers_ = numbers;
-  return numbers;
+  const bool may_be_whole =
+      alone && kanji_only && end - start >= 2 && !kana_repeat_word_end(end);
+  if (!numerals && !may_be_whole) return WordReading::ByUnit;
+  float sureness = 0.0f;
+  for (std::size_t j = start; j < end; ++j) {
+    const float y = confidence_of(classify_unit(j).score);
+    if (is_numeral_unit(units_[j]) && !(y < (alone ? kWordNumberBound : 0.5f))) {
+      return WordReading::NumbersAsNumbers;
+    }
+    sureness += y;
+  }
+  if (may_be_whole &&
+      (numerals || sureness / static_cast<float>(end - start) < kWholeWordBound)) {
+    return WordReading::Whole;
+  }
+  return numerals ? WordReading::NumbersAsWord : WordReading::ByUnit;
+}
+
+// Whether the kana after the word repeat the end of its reading (元町通 モトマチドオリ before
+// り): the dictionary took a word with its ending for one without.
+bool UnitWalk::kana_repeat_word_end(std::size_t end) const {
+  if (end == units_.size() || units_[end].type != CharType::Hiragana ||
+      s_.names.readings[end - 1] == nullptr) {
+    return false;
+  }
+  std::string next;  // one kana: no allocation
+  to_katakana(first_char(end), next);
+  return s_.names.readings[end - 1]->ends_with(next);
 }
 
 // A digit the rules left to its label: the label is taken when it spells the digit itself or
@@ -145,7 +187,10 @@ void UnitWalk::labelled(std::size_t i, std::string_view label, float y) {
   {
     const StageScope stage(Stage::Labels);
     std::string& reading = s_.reading;
-    if (u.first == U'々' && has_previous_kanji_) {
+    const std::string_view* name = name_reading(i, y);
+    if (name && (name->empty() || word_reading(i) == WordReading::Whole)) {
+      reading = *name;
+    } else if (u.first == U'々' && has_previous_kanji_) {
       const std::string& previous = s_.previous_kanji;
       reading = label == previous || is_voiced_repeat(previous, label) ? label : previous;
     } else if (u.type == CharType::Hiragana) {
@@ -153,7 +198,7 @@ void UnitWalk::labelled(std::size_t i, std::string_view label, float y) {
       if (label == reading || (u.length == 1 && is_hiragana_reading_variant(u.first, label))) {
         reading = label;
       }
-    } else if (const std::string_view* name = name_reading(i, y); name && *name != label) {
+    } else if (name && *name != label) {
       reading = *name;
     } else {
       reading = label;

@@ -26,8 +26,11 @@ namespace kotori::core {
 
 inline constexpr float kCertain = 1.0f;
 // How sure the classifier must be of a numeral in a dictionary word standing alone for the word
-// to read it as a number (see UnitWalk::word_numbers).
+// to read it as a number (see UnitWalk::word_reading).
 inline constexpr float kWordNumberBound = 0.9f;
+// Below this average sureness of its units' labels a dictionary word of kanji standing alone
+// reads whole by the dictionary (see UnitWalk::word_reading).
+inline constexpr float kWholeWordBound = 0.6f;
 
 // A classifier score as a confidence; a score that is not a number gives 0.
 inline float confidence_of(float score) {
@@ -74,10 +77,13 @@ class UnitWalk {
   void continuation(std::size_t i, float y);
   void labelled(std::size_t i, std::string_view label, float y);
   const std::string_view* name_reading(std::size_t i, float y);
-  // A dictionary word without numerals; its numerals read as numbers; as the word; the word
-  // reads whole by the dictionary.
-  enum class WordNumbers : std::uint8_t { None, AsNumbers, AsWord, Whole };
-  WordNumbers word_numbers(std::size_t i);
+  // How the units of a dictionary word read (see word_reading): each by the name reading's
+  // rule; so, with its numerals read as numbers; so, with its numerals read as the word; all
+  // by the dictionary.
+  enum class WordReading : std::uint8_t { ByUnit, NumbersAsNumbers, NumbersAsWord, Whole };
+  WordReading word_reading(std::size_t i);
+  WordReading judge_word(std::size_t start, std::size_t end);
+  bool kana_repeat_word_end(std::size_t end) const;
 
   // --- emission -----------------------------------------------------------------------------
   void emit(std::string_view reading, std::uint32_t offset, float confidence) {
@@ -126,8 +132,8 @@ class UnitWalk {
   bool previous_has_small_ = false;
   std::size_t previous_end_ = 0;  // kana length after the previous reading, before its blank
   std::size_t name_followed_at_ = SIZE_MAX;  // the last unit read as the dictionary reads it
-  std::size_t word_numbers_start_ = SIZE_MAX;  // the word word_numbers judged last
-  WordNumbers word_numbers_ = WordNumbers::None;
+  std::size_t word_start_ = SIZE_MAX;  // the first unit of the word word_reading judged last
+  WordReading word_reading_ = WordReading::ByUnit;
 };
 
 }  // namespace kotori::core

@@ -218,7 +218,7 @@ TEST(PredictUnits, NameReadingUnderLowConfidence) {
   // A unit whose part of the word is read on the unit before it keeps its label when that
   // unit kept its own: nothing of the text vanishes.
   const Model split = TinyModel()
-                          .read(U"山", "サン", 2.0f)
+                          .read(U"山", "サン", 5.0f)
                           .read(U"田", "タ", -1.0f)
                           .name("山田", std::vector<std::string>{"ヤマダ", ""})
                           .build();
@@ -262,6 +262,44 @@ TEST(PredictUnits, NumeralsInsideADictionaryWord) {
   expect_cases(tit(-1.0f, -1.0f), {{"四十雀", "シジューカラ", "四十雀"}});
   expect_cases(tit(-1.0f, 3.0f), {{"四十雀", "40カラ", "四十雀"}});
   expect_cases(tit(3.0f, -1.0f), {{"四十雀", "40カラ", "四十雀"}});
+}
+
+TEST(PredictUnits, AWordStandingAloneReadsWhole) {
+  // 渋 0.73 sure of シブ, 滞 0.27 of タイ: on average under 0.6.
+  const Model m = TinyModel()
+                      .read(U"渋", "シブ", 1.0f)
+                      .read(U"滞", "タイ", -1.0f)
+                      .read(U"道", "ミチ")
+                      .name("渋滞", std::vector<std::string>{"ジュー", "タイ"})
+                      .build();
+  expect_cases(m, {
+                      // The dictionary's reading whole, 渋's sure label too.
+                      {"渋滞", "ジュータイ", "渋滞"},
+                      {"渋滞が", "ジュータイガ", "渋滞が"},
+                      // Inside a run of kanji, unit by unit: 渋 keeps its label.
+                      {"道渋滞", "ミチシブタイ", "道渋滞"},
+                      // Kana repeating the reading's end: the match is not the word.
+                      {"渋滞い", "シブタイイ", "渋滞い"},
+                  });
+  // Labels sure on average keep the reading unit by unit.
+  const Model sure = TinyModel()
+                         .read(U"渋", "シブ", 3.0f)
+                         .read(U"滞", "タイ", -1.0f)
+                         .name("渋滞", std::vector<std::string>{"ジュー", "タイ"})
+                         .build();
+  expect_cases(sure, {{"渋滞", "シブタイ", "渋滞"}});
+  // Read whole, an iteration mark and a unit whose reading sits on the unit before it take the
+  // dictionary's parts: nothing is read twice or lost (苛々 イライラ, 蕎麦畑 ソババタケ).
+  const Model parts = TinyModel()
+                          .read(U"苛", "イラ", -1.0f)
+                          .read(U"々", "イラ", 3.0f)
+                          .read(U"蕎", "ソバ", -1.0f)
+                          .read(U"麦", "---", 3.0f)
+                          .read(U"畑", "ハタケ", -1.0f)
+                          .name("苛々", std::vector<std::string>{"イライラ", ""})
+                          .name("蕎麦畑", std::vector<std::string>{"ソバ", "バタケ", ""})
+                          .build();
+  expect_cases(parts, {{"苛々", "イライラ", "苛々"}, {"蕎麦畑", "ソババタケ", "蕎麦畑"}});
 }
 
 TEST(PredictUnits, BlanksAroundPersonalNames) {
