@@ -68,10 +68,11 @@ const std::string_view* UnitWalk::name_reading(std::size_t i, float y) {
 //   average less than kWholeWordBound sure of its units (渋滞 ジュータイ, not シブ + タイ):
 //   a word's reading is the dictionary's as a whole, its parts are only right together
 //   (口三味線 ク|チジャ|ミ|セン, 蕎麦畑 ソバ|バタケ|"").
-// A word stands alone with no kanji or digit before or after it: inside a run of kanji the
-// match may be the tail or head of another word (the 中二 of 連中二、三人, 八幡神 in 八幡神社),
-// so there the name reading's 0.5 holds unit by unit. Nor is a word read whole where the kana
-// after it repeat the end of its reading (see kana_repeat_word_end).
+// A word stands alone where no kanji or digit is before or after it, or another dictionary
+// word is (基礎|代謝): elsewhere in a run of kanji the match may be the tail or head of a word
+// the dictionary lacks (the 中二 of 連中二、三人, 八幡神 in 八幡神社), so there the name
+// reading's 0.5 holds unit by unit. Nor is a word read whole where the kana after it repeat
+// the end of its reading (see kana_repeat_word_end).
 UnitWalk::WordReading UnitWalk::word_reading(std::size_t i) {
   const std::vector<std::uint8_t>& marks = s_.names.marks;
   std::size_t start = i;
@@ -87,17 +88,22 @@ UnitWalk::WordReading UnitWalk::word_reading(std::size_t i) {
 UnitWalk::WordReading UnitWalk::judge_word(std::size_t start, std::size_t end) {
   const auto joins = [&](std::size_t j) {
     const CharType t = units_[j].type;
-    return t == CharType::Kanji || t == CharType::KanjiNumeral || t == CharType::Digit;
+    if (t == CharType::Kanji || t == CharType::KanjiNumeral || t == CharType::Digit) return true;
+    // ヶ and カ between a number and its counter (3ヶ月, 6カ月間)
+    const char32_t c = units_[j].first;
+    return (c == U'ヶ' || c == U'ヵ' || c == U'ケ' || c == U'カ') && j > 0 &&
+           (units_[j - 1].type == CharType::Digit || is_numeral_unit(units_[j - 1]));
   };
-  const bool alone = (start == 0 || !joins(start - 1)) && (end == units_.size() || !joins(end));
+  const std::vector<std::uint8_t>& marks = s_.names.marks;
+  const bool alone = (start == 0 || !joins(start - 1) || marks[start - 1] != kNameNone) &&
+                     (end == units_.size() || !joins(end) || marks[end] == kNameStart);
   bool numerals = false;
   bool kanji_only = true;
   for (std::size_t j = start; j < end; ++j) {
     numerals = numerals || is_numeral_unit(units_[j]);
     kanji_only = kanji_only && (units_[j].type == CharType::Kanji || is_numeral_unit(units_[j]));
   }
-  const bool may_be_whole =
-      alone && kanji_only && end - start >= 2 && !kana_repeat_word_end(end);
+  const bool may_be_whole = alone && kanji_only && end - start >= 2 && !kana_repeat_word_end(end);
   if (!numerals && !may_be_whole) return WordReading::ByUnit;
   float sureness = 0.0f;
   for (std::size_t j = start; j < end; ++j) {

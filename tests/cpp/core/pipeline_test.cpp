@@ -270,14 +270,18 @@ TEST(PredictUnits, AWordStandingAloneReadsWhole) {
                       .read(U"渋", "シブ", 1.0f)
                       .read(U"滞", "タイ", -1.0f)
                       .read(U"道", "ミチ")
+                      .read(U"路", "ロ")
                       .name("渋滞", std::vector<std::string>{"ジュー", "タイ"})
+                      .name("道路", std::vector<std::string>{"ドー", "ロ"})
                       .build();
   expect_cases(m, {
                       // The dictionary's reading whole, 渋's sure label too.
                       {"渋滞", "ジュータイ", "渋滞"},
                       {"渋滞が", "ジュータイガ", "渋滞が"},
-                      // Inside a run of kanji, unit by unit: 渋 keeps its label.
+                      // Inside a run of kanji, unit by unit: 渋 keeps its label; beside
+                      // another dictionary word, whole.
                       {"道渋滞", "ミチシブタイ", "道渋滞"},
+                      {"道路渋滞", "ミチロ ジュータイ", "道路/渋滞"},
                       // Kana repeating the reading's end: the match is not the word.
                       {"渋滞い", "シブタイイ", "渋滞い"},
                   });
