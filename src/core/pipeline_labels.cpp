@@ -42,19 +42,16 @@ bool UnitWalk::in_dictionary_word(std::size_t i, float y) {
 // reading does, unless word_reading decides for the whole word. An empty reading (the unit's
 // part of the word is read on the unit before it) wins where that unit was read by the
 // dictionary, whatever the label, and only there: else the unit would be read twice (苛々
-// イライラ, not イライライラ by the iteration mark) or vanish from the reading (一寸 チョット
+// イライラ, not イライライライラ by the iteration mark) or vanish from the reading (一寸 チョット
 // with 一 read by its label).
 const std::string_view* UnitWalk::name_reading(std::size_t i, float y) {
   if (i >= s_.names.readings.size() || s_.names.readings[i] == nullptr) return nullptr;
   const std::string_view* name = s_.names.readings[i];
   if (name->empty()) return i > 0 && name_followed_at_ == i - 1 ? name : nullptr;
-  bool wins = false;
-  switch (word_reading(i)) {
-    case WordReading::ByUnit: wins = y < 0.5f; break;
-    case WordReading::NumbersAsNumbers: wins = !is_numeral_unit(units_[i]) && y < 0.5f; break;
-    case WordReading::NumbersAsWord: wins = is_numeral_unit(units_[i]) || y < 0.5f; break;
-    case WordReading::Whole: wins = true; break;
-  }
+  const WordReading word = word_reading(i);
+  const bool wins = word == WordReading::Whole || (is_numeral_unit(units_[i])
+                                                       ? word == WordReading::NumbersAsWord
+                                                       : y < 0.5f);
   return wins ? name : nullptr;
 }
 
