@@ -10,7 +10,7 @@ void UnitWalk::classifier_path(std::size_t i) {
   const Classification cls = classify_unit(i);
   const float y = confidence_of(cls.score);
   const std::string_view label = label_of(cls);
-  if (in_dictionary_word(i, y)) {
+  if (in_dictionary_word(i, label, y)) {
     labelled(i, label, y);
     return;
   }
@@ -32,10 +32,11 @@ void UnitWalk::classifier_path(std::size_t i) {
 // A unit the dictionary's word reads against the label and the numeral rule: a numeral of a
 // word, not a number (一石二鳥 イッセキニチョー, 三日月 ミカヅキ; the dictionary holds numerals
 // only in such words, numbers and counts stay out of it), or any unit of a word read whole.
-bool UnitWalk::in_dictionary_word(std::size_t i, float y) {
+bool UnitWalk::in_dictionary_word(std::size_t i, std::string_view label, float y) {
   if (i >= s_.names.readings.size() || s_.names.readings[i] == nullptr) return false;
-  return (is_numeral_unit(units_[i]) || word_reading(i) == WordReading::Whole) &&
-         name_reading(i, y) != nullptr;
+  return (is_numeral_unit(units_[i]) || word_reading(i) == WordReading::Whole ||
+          continues_label(label)) &&
+         name_reading(i, label, y) != nullptr;
 }
 
 // The dictionary's reading of unit i where it wins over a label `y` sure: below 0.5, as a name's
@@ -44,10 +45,11 @@ bool UnitWalk::in_dictionary_word(std::size_t i, float y) {
 // dictionary, whatever the label, and only there: else the unit would be read twice (苛々
 // イライラ, not イライライライラ by the iteration mark) or vanish from the reading (一寸 チョット
 // with 一 read by its label).
-const std::string_view* UnitWalk::name_reading(std::size_t i, float y) {
+const std::string_view* UnitWalk::name_reading(std::size_t i, std::string_view label, float y) {
   if (i >= s_.names.readings.size() || s_.names.readings[i] == nullptr) return nullptr;
   const std::string_view* name = s_.names.readings[i];
-  if (name->empty()) return i > 0 && name_followed_at_ == i - 1 ? name : nullptr;
+  const bool after_word_part = i > 0 && name_followed_at_ == i - 1 && s_.names.marks[i] == kNameInner;
+  if (name->empty() || continues_label(label)) return after_word_part ? name : nullptr;
   const WordReading word = word_reading(i);
   const bool wins = word == WordReading::Whole || (is_numeral_unit(units_[i])
                                                        ? word == WordReading::NumbersAsWord
@@ -190,8 +192,9 @@ void UnitWalk::labelled(std::size_t i, std::string_view label, float y) {
   {
     const StageScope stage(Stage::Labels);
     std::string& reading = s_.reading;
-    const std::string_view* name = name_reading(i, y);
-    if (name && (name->empty() || word_reading(i) == WordReading::Whole)) {
+    const std::string_view* name = name_reading(i, label, y);
+    if (name && (name->empty() || continues_label(label) ||
+                 word_reading(i) == WordReading::Whole)) {
       reading = *name;
     } else if (u.first == U'々' && has_previous_kanji_) {
       const std::string& previous = s_.previous_kanji;

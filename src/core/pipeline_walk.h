@@ -72,11 +72,13 @@ class UnitWalk {
 
   // --- labels (pipeline_labels.cpp) ---------------------------------------------------------
   void classifier_path(std::size_t i);
-  bool in_dictionary_word(std::size_t i, float y);
+  bool in_dictionary_word(std::size_t i, std::string_view label, float y);
   void digit_label(std::size_t i, std::string_view label, float y);
   void continuation(std::size_t i, float y);
   void labelled(std::size_t i, std::string_view label, float y);
-  const std::string_view* name_reading(std::size_t i, float y);
+  const std::string_view* name_reading(std::size_t i, std::string_view label, float y);
+  // A label whose reading is on the unit before ("---", "_").
+  static bool continues_label(std::string_view label) { return label == "---" || label == "_"; }
   // How the units of a dictionary word read (see word_reading): each by the name reading's
   // rule; so, with its numerals read as numbers; so, with its numerals read as the word; all
   // by the dictionary.
@@ -91,7 +93,18 @@ class UnitWalk {
     out_.kana_to_source.insert(out_.kana_to_source.end(), reading.size(), offset);
     out_.confidence.insert(out_.confidence.end(), reading.size(), confidence);
   }
-  void emit_separator(std::uint32_t offset, float confidence) { emit(" ", offset, confidence); }
+  // A blank after the unit at `offset`. Where the walk's blank ends the reading already (the
+  // unit was read as nothing, its part of a dictionary word's reading being on the unit
+  // before), that blank moves here instead: one blank, after the word's last unit.
+  void emit_separator(std::uint32_t offset, float confidence) {
+    if (!out_.kana.empty() && out_.kana.back() == ' ' &&
+        text_[out_.kana_to_source.back()] != ' ') {
+      out_.kana_to_source.back() = offset;
+      out_.confidence.back() = confidence;
+      return;
+    }
+    emit(" ", offset, confidence);
+  }
   // Copies `chars` of unit i; the unit reads as itself.
   void copy(std::size_t i, std::string_view chars, float confidence) {
     emit(chars, units_[i].source_offset, confidence);

@@ -304,6 +304,24 @@ TEST(PredictUnits, AWordStandingAloneReadsWhole) {
                           .name("蕎麦畑", std::vector<std::string>{"ソバ", "バタケ", ""})
                           .build();
   expect_cases(parts, {{"苛々", "イライラ", "苛々"}, {"蕎麦畑", "ソババタケ", "蕎麦畑"}});
+  // Unit by unit too, a unit labelled as the rest of the unit before ("---") reads its part of
+  // the word where that unit was read by the dictionary, not by the label it would continue.
+  const Model in_run = TinyModel()
+                           .read(U"新", "シン")
+                           .read(U"蕎", "ソバ", -1.0f)
+                           .read(U"麦", "---", 3.0f)
+                           .read(U"畑", "ハタケ", -1.0f)
+                           .name("蕎麦畑", std::vector<std::string>{"ソバ", "バタケ", ""})
+                           .build();
+  expect_cases(in_run, {{"新蕎麦畑", "シンソババタケ", "新蕎麦畑"}});
+  // A unit read as nothing moves the blank before it after itself: one blank, after the word.
+  const Model spaced = TinyModel()
+                           .read(U"苛", "イラ", -1.0f)
+                           .read(U"々", "イラ", 3.0f)
+                           .name("苛々", std::vector<std::string>{"イライラ", ""})
+                           .boundary_everywhere()
+                           .build();
+  expect_cases(spaced, {{"苛々だ", "イライラ ダ", "苛々/だ"}});
 }
 
 TEST(PredictUnits, BlanksAroundPersonalNames) {
