@@ -1,5 +1,7 @@
 #include "core/model/feature_hash.h"
 
+#include "core/model/huge_pages.h"
+
 namespace kotori::core {
 
 namespace {
@@ -57,6 +59,7 @@ void FeatureHash::build(std::span<const FeatureEntry> features,
   while (capacity * 3 < (packed.size() + tag_keys.size()) * 4) capacity *= 2;
   mask_ = capacity - 1;
   slots_.assign(capacity, Slot{});
+  advise_huge_pages(slots_);
   // Hashed a batch ahead, so that the slots' cache misses overlap.
   constexpr std::size_t kAhead = 16;
   std::uint64_t ahead[kAhead];
