@@ -4,35 +4,6 @@
 
 namespace kotori::core {
 
-namespace {
-
-std::uint64_t mix(std::uint64_t x) {
-  x ^= x >> 32;
-  x *= 0xD6E8FEB86659FD93ull;
-  x ^= x >> 32;
-  x *= 0xD6E8FEB86659FD93ull;
-  return x ^ (x >> 32);
-}
-
-}  // namespace
-
-bool FeatureHash::pack(const FeatureKey& key, Packed& out) {
-  const bool ints = feature_arg_kind(key.kind) == FeatureArgKind::Ints;
-  const std::uint64_t head = key.head();  // kind, byte_arg, char_types: 40 bits
-  if (ints) {
-    if ((head & 0xFFFFFFFFu) != 0) return false;
-    out.hi = head << 24 | key.int_args[2];
-    out.lo = key.first_ints();
-  } else {
-    if (key.first_ints() != 0 || key.int_args[2] != 0) return false;
-    out.hi = head << 24;
-    out.lo = 0;
-  }
-  return true;
-}
-
-std::uint64_t FeatureHash::hash(const Packed& key) { return mix(key.hi ^ mix(key.lo)); }
-
 bool FeatureHash::pack_sorted(std::span<const FeatureEntry> table, std::vector<Packed>& out) {
   const auto by_key = [](const FeatureEntry& a, const FeatureEntry& b) { return a.key < b.key; };
   if (table.size() >= UINT32_MAX || !std::is_sorted(table.begin(), table.end(), by_key)) {

@@ -69,8 +69,29 @@ class FeatureHash {
     bool empty() const { return entry == 0 && tag == 0; }
   };
   // False for a key with a field set outside its argument group (no table key is such).
-  static bool pack(const FeatureKey& key, Packed& out);
-  static std::uint64_t hash(const Packed& key);
+  // Here, as the hash below, so that the loop over a unit's keys inlines them.
+  static bool pack(const FeatureKey& key, Packed& out) {
+    const bool ints = feature_arg_kind(key.kind) == FeatureArgKind::Ints;
+    const std::uint64_t head = key.head();  // kind, byte_arg, char_types: 40 bits
+    if (ints) {
+      if ((head & 0xFFFFFFFFu) != 0) return false;
+      out.hi = head << 24 | key.int_args[2];
+      out.lo = key.first_ints();
+    } else {
+      if (key.first_ints() != 0 || key.int_args[2] != 0) return false;
+      out.hi = head << 24;
+      out.lo = 0;
+    }
+    return true;
+  }
+  static std::uint64_t mix(std::uint64_t x) {
+    x ^= x >> 32;
+    x *= 0xD6E8FEB86659FD93ull;
+    x ^= x >> 32;
+    x *= 0xD6E8FEB86659FD93ull;
+    return x ^ (x >> 32);
+  }
+  static std::uint64_t hash(const Packed& key) { return mix(key.hi ^ mix(key.lo)); }
   // Here, so that a unit's loop over its keys inlines it.
   const Slot* lookup(const Packed& key, std::uint64_t h) const {
     for (std::size_t at = h & mask_;; at = (at + 1) & mask_) {
