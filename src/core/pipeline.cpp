@@ -15,6 +15,23 @@ bool is_invisible(CharType t) {
   return code >= 0x50 && code <= 0x5F;
 }
 
+// Whether a unit of type `t` is read without its features: invisible, or copied as it is
+// with no boundary asked after it.
+bool reads_as_itself(CharType t) {
+  switch (t) {
+    case CharType::Whitespace:
+    case CharType::Symbol:
+    case CharType::Closing:
+    case CharType::Opening:
+    case CharType::SentenceEnd:
+    case CharType::Comma:
+    case CharType::Other:
+      return true;
+    default:
+      return is_invisible(t);
+  }
+}
+
 // Points the feature cache at the units the features come from: the text's own, or the
 // context's, each text unit taking the context unit that starts where it stands.
 void prepare_features(const Model& model, std::string_view text, std::string_view context,
@@ -58,17 +75,15 @@ void UnitWalk::step(std::size_t i) {
   const TextUnit& u = units_[i];
   const CharType t = u.type;
   if (is_invisible(t)) return;
+  // The next unit's feature slots are on their way while this one is read.
+  if (i + 1 < units_.size() && !reads_as_itself(units_[i + 1].type)) {
+    s_.features.prefetch(p_.model, i + 1);
+  }
+  if (reads_as_itself(t) || t == CharType::Latin) {
+    pass_through(i);
+    return;
+  }
   switch (t) {
-    case CharType::Whitespace:
-    case CharType::Symbol:
-    case CharType::Closing:
-    case CharType::Opening:
-    case CharType::SentenceEnd:
-    case CharType::Comma:
-    case CharType::Other:
-    case CharType::Latin:
-      pass_through(i);
-      return;
     case CharType::Digit:
       if ((i == 0 || units_[i - 1].type != CharType::Digit) && digit_rules(i)) return;
       break;

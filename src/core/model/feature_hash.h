@@ -47,6 +47,16 @@ class FeatureHash {
     });
   }
 
+  // Fetches the slots of `keys` into the cache without looking them up, so that a lookup
+  // of the same keys later finds them there.
+  void prefetch(std::span<const FeatureKey> keys) const {
+    if (slots_.empty()) return;
+    for (const FeatureKey& key : keys) {
+      Packed p;
+      if (pack(key, p)) __builtin_prefetch(&slots_[hash(p) & mask_]);
+    }
+  }
+
   // Calls `found(column)` for every key found, in key order.
   template <class Found>
   void visit(std::span<const FeatureKey> keys, Found&& found) const {
