@@ -18,7 +18,7 @@ void UnitFeatureCache::point_at(std::span<const TextUnit> units,
 
 UnitFeatureCache::Slot& UnitFeatureCache::keys_of(std::size_t i) {
   Slot& s = slots_[i % slots_.size()];
-  if (s.unit != i || !s.looked_up) {
+  if (s.unit != i) {
     s.unit = i;
     s.looked_up = false;
     const std::size_t at = own_ ? i : i < index_.size() ? index_[i] : kNone;
