@@ -75,10 +75,7 @@ void UnitWalk::step(std::size_t i) {
   const TextUnit& u = units_[i];
   const CharType t = u.type;
   if (is_invisible(t)) return;
-  // The next unit's feature slots are on their way while this one is read.
-  if (i + 1 < units_.size() && !reads_as_itself(units_[i + 1].type)) {
-    s_.features.prefetch(p_.model, i + 1);
-  }
+  fetch_ahead(i);
   if (reads_as_itself(t) || t == CharType::Latin) {
     pass_through(i);
     return;
@@ -97,6 +94,24 @@ void UnitWalk::step(std::size_t i) {
       break;
   }
   classifier_path(i);
+}
+
+// The tables of a unit lie far apart in megabytes, each read leading to the next: each step
+// starts the reads of the units ahead one link further, so that they arrive while this unit
+// is read. The unit after next has its keys' hash slots fetched; the next unit is looked up
+// (its slots fetched a step ago) and its columns' and tree entries' places fetched; this
+// unit's tree masks (their places fetched a step ago) are fetched for its boundary.
+void UnitWalk::fetch_ahead(std::size_t i) {
+  const auto reads_features = [&](std::size_t j) {
+    return j < units_.size() && !reads_as_itself(units_[j].type);
+  };
+  const Model& model = p_.model;
+  if (reads_features(i + 2)) s_.features.prefetch(model, i + 2);
+  if (reads_features(i + 1)) prefetch_columns(model, s_.features.unit(model, i + 1).columns);
+  if (reads_features(i)) {
+    const UnitFeatureCache::Unit f = s_.features.unit(model, i);
+    if (f.has_vocabulary_entries) model.boundary_trees.prefetch_own_masks(f.vocabulary_entries);
+  }
 }
 
 // A unit that reads as its first character; a Latin letter may end a word.

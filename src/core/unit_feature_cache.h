@@ -30,11 +30,12 @@ class UnitFeatureCache {
   std::vector<std::uint32_t>& context_index() { return index_; }
 
   using Unit = UnitLookups;
-  // Unit i's keys, columns and boundary vocabulary entries. They stay valid until a unit three
-  // or more places away is asked for or prefetched (the walk looks at most one unit ahead).
+  // Unit i's keys, columns and boundary vocabulary entries. They stay valid until a unit
+  // eight or more places away is asked for or prefetched (the walk looks at most two units
+  // ahead).
   Unit unit(const Model& model, std::size_t i);
   // Computes unit i's keys and fetches their hash slots into the cache, so that asking for
-  // the unit later does not wait for memory; the walk calls it one unit ahead. Does nothing
+  // the unit later does not wait for memory; the walk calls it two units ahead. Does nothing
   // for a unit past the end or one already computed.
   void prefetch(const Model& model, std::size_t i);
 
@@ -56,7 +57,7 @@ class UnitFeatureCache {
   std::span<const std::uint8_t> marks_;
   bool own_ = true;
   std::vector<std::uint32_t> index_;
-  std::array<Slot, 4> slots_;
+  std::array<Slot, 8> slots_;
 };
 
 }  // namespace kotori::core

@@ -90,12 +90,13 @@ const std::string kText = "今日は山田さんと東京へ行った。";  // 1
 
 TEST_F(UnitFeatureCacheTest, UnitsEqualTheirDirectLookupsInAnyOrder) {
   const std::vector<std::vector<Step>> orders = {
-      // the walk: the next unit prefetched, then this one asked for
-      {{true, 1}, {false, 0}, {true, 2}, {false, 1}, {true, 3}, {false, 2}, {false, 3}},
-      // a unit asked for twice, and again after its slot was prefetched over
-      {{true, 4}, {false, 4}, {false, 4}, {true, 8}, {false, 4}, {false, 8}},
+      // the walk: the unit after next prefetched, the next one and this one asked for
+      {{true, 2}, {false, 1}, {false, 0}, {true, 3}, {false, 2}, {false, 1}, {false, 3}},
+      // a unit asked for twice, and again after a unit eight places on took its slot
+      {{true, 4}, {false, 4}, {false, 4}, {true, 12}, {false, 4}, {false, 12}},
       // prefetched units whose slots are taken before they are asked for
-      {{true, 1}, {true, 5}, {true, 9}, {false, 1}, {false, 5}, {false, 9}},
+      {{true, 1}, {true, 9}, {false, 1}, {false, 9}, {true, 2}, {true, 10}, {false, 10},
+       {false, 2}},
       // a prefetch of a unit already looked up keeps its lookups; one past the end does nothing
       {{false, 13}, {true, 13}, {false, 13}, {true, 14}, {true, 15}, {true, 99}, {false, 14}},
   };
