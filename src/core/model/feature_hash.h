@@ -71,7 +71,8 @@ class FeatureHash {
     std::uint64_t lo = 0;
     bool operator==(const Packed&) const = default;
   };
-  struct Slot {
+  // Aligned so that a slot never straddles two cache lines: one prefetch fetches all of it.
+  struct alignas(32) Slot {
     Packed key;
     std::uint32_t entry = 0;  // index + 1 in the feature table; 0 for a key it lacks
     std::uint32_t column = 0;
