@@ -26,8 +26,11 @@ void FeatureHash::build(std::span<const FeatureEntry> features,
   const bool taggable = std::ranges::none_of(
       tagged, [](const FeatureEntry& t) { return t.column == UINT32_MAX; });  // tag + 1 fits
   if (!taggable || !pack_sorted(tagged, tag_keys)) tag_keys.clear();
-  std::size_t capacity = 8;  // a power of two, at most three quarters full
-  while (capacity * 3 < (packed.size() + tag_keys.size()) * 4) capacity *= 2;
+  // A power of two, at most half full: most keys a text produces are not in the table, and
+  // the slots a lookup of such a key passes grow steeply as the table fills (some eight at
+  // three quarters full, two at half).
+  std::size_t capacity = 8;
+  while (capacity < (packed.size() + tag_keys.size()) * 2) capacity *= 2;
   mask_ = capacity - 1;
   slots_.assign(capacity, Slot{});
   advise_huge_pages(slots_);
