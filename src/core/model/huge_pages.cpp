@@ -17,12 +17,11 @@ void advise_huge_pages(const void* data, std::size_t bytes) {
   const auto begin = reinterpret_cast<std::uintptr_t>(data);
   const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
   const std::uintptr_t last = (begin + bytes) & ~(kHuge - 1);
-  if (first < last) {
-    madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#if defined(MADV_COLLAPSE)
-    madvise(reinterpret_cast<void*>(first), last - first, MADV_COLLAPSE);
-#endif
-  }
+  if (first >= last) return;
+  // Pages written later are then allocated huge; MADV_COLLAPSE moves the ones already
+  // written (it fails harmlessly on kernels before 6.1).
+  madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  madvise(reinterpret_cast<void*>(first), last - first, MADV_COLLAPSE);
 #else
   (void)data;
   (void)bytes;
