@@ -95,13 +95,9 @@ Classification open_choice_all(std::span<const float> scores) {
 // A unit's columns lie far apart in tables of megabytes: each pass fetches what the next
 // reads for every column (a column's dense slot and start, then a sparse column's first rows
 // and weights), so that the cache misses of all columns overlap.
-void prefetch_columns(const Model& model, std::span<const std::uint32_t> columns) {
+void prefetch_column_data(const Model& model, std::span<const std::uint32_t> columns) {
   const DenseColumns& d = model.dense_columns;
-  for (const std::uint32_t j : columns) {
-    if (j >= model.n_features) continue;
-    __builtin_prefetch(&d.slot[j]);
-    __builtin_prefetch(&model.colptr[j]);
-  }
+  prefetch_columns(model, columns);
   for (const std::uint32_t j : columns) {
     if (j >= model.n_features || d.slot[j] >= 0) continue;
     __builtin_prefetch(model.rowind.data() + model.colptr[j]);
@@ -118,7 +114,7 @@ Classification score_every_class(const Model& model, ClassifierBuffers& b,
   const std::uint32_t* colptr = model.colptr.data();
   const std::uint16_t* rows = model.rowind.data();
   const std::int8_t* weights = model.weights.data();
-  prefetch_columns(model, columns);
+  prefetch_column_data(model, columns);
   // The sparse columns are summed here, the dense rows by the vector loop that scores.
   b.dense_rows.clear();
   std::int32_t* sums = b.accumulator.data();
@@ -209,7 +205,7 @@ void score_candidates(const Model& model, ClassifierBuffers& b,
   const std::size_t walk_up_to = 8 * b.voted.size();
   const std::uint16_t* rows = model.rowind.data();
   const std::int8_t* weights = model.weights.data();
-  prefetch_columns(model, columns);
+  prefetch_column_data(model, columns);
   for (std::uint32_t j : columns) {
     if (j >= model.n_features) continue;
     if (const std::int32_t slot = d.slot[j]; slot >= 0) {
@@ -250,6 +246,15 @@ Classification candidate_choice(const ClassifierBuffers& b) {
 }
 
 }  // namespace
+
+void prefetch_columns(const Model& model, std::span<const std::uint32_t> columns) {
+  if (!model.dense_columns.covers(model.class_ranking.n)) return;
+  for (const std::uint32_t j : columns) {
+    if (j >= model.n_features) continue;
+    __builtin_prefetch(&model.dense_columns.slot[j]);
+    __builtin_prefetch(&model.colptr[j]);
+  }
+}
 
 Classification classify(const Model& model, const SingleCharDictionary& dictionary, char32_t c,
                         CharType type, std::span<const std::uint32_t> columns,

@@ -53,6 +53,10 @@ struct Classification {
   friend bool operator==(const Classification&, const Classification&) = default;
 };
 
+// Starts fetching the first places that classify reads for these columns (each column's
+// dense slot and start), for a caller that knows a unit's columns well before it classifies.
+void prefetch_columns(const Model& model, std::span<const std::uint32_t> columns);
+
 // Chooses the class of a unit whose first character is `c` and whose type is `type`, from its
 // feature columns. Kanji and digit units listed in `dictionary` are restricted to classes
 // whose label is one of the listed readings (ties: lowest index); otherwise the best class

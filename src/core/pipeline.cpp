@@ -15,6 +15,23 @@ bool is_invisible(CharType t) {
   return code >= 0x50 && code <= 0x5F;
 }
 
+// Whether a unit of type `t` is read without its features: invisible, or copied as it is
+// with no boundary asked after it.
+bool reads_as_itself(CharType t) {
+  switch (t) {
+    case CharType::Whitespace:
+    case CharType::Symbol:
+    case CharType::Closing:
+    case CharType::Opening:
+    case CharType::SentenceEnd:
+    case CharType::Comma:
+    case CharType::Other:
+      return true;
+    default:
+      return is_invisible(t);
+  }
+}
+
 // Points the feature cache at the units the features come from: the text's own, or the
 // context's, each text unit taking the context unit that starts where it stands.
 void prepare_features(const Model& model, std::string_view text, std::string_view context,
@@ -58,17 +75,12 @@ void UnitWalk::step(std::size_t i) {
   const TextUnit& u = units_[i];
   const CharType t = u.type;
   if (is_invisible(t)) return;
+  fetch_ahead(i);
+  if (reads_as_itself(t) || t == CharType::Latin) {
+    pass_through(i);
+    return;
+  }
   switch (t) {
-    case CharType::Whitespace:
-    case CharType::Symbol:
-    case CharType::Closing:
-    case CharType::Opening:
-    case CharType::SentenceEnd:
-    case CharType::Comma:
-    case CharType::Other:
-    case CharType::Latin:
-      pass_through(i);
-      return;
     case CharType::Digit:
       if ((i == 0 || units_[i - 1].type != CharType::Digit) && digit_rules(i)) return;
       break;
@@ -82,6 +94,24 @@ void UnitWalk::step(std::size_t i) {
       break;
   }
   classifier_path(i);
+}
+
+// The tables of a unit lie far apart in megabytes, each read leading to the next: each step
+// starts the reads of the units ahead one link further, so that they arrive while this unit
+// is read. The unit after next has its keys' hash slots fetched; the next unit is looked up
+// (its slots fetched a step ago) and its columns' and tree entries' places fetched; this
+// unit's tree masks (their places fetched a step ago) are fetched for its boundary.
+void UnitWalk::fetch_ahead(std::size_t i) {
+  const auto reads_features = [&](std::size_t j) {
+    return j < units_.size() && !reads_as_itself(units_[j].type);
+  };
+  const Model& model = p_.model;
+  if (reads_features(i + 2)) s_.features.prefetch(model, i + 2);
+  if (reads_features(i + 1)) prefetch_columns(model, s_.features.unit(model, i + 1).columns);
+  if (reads_features(i)) {
+    const UnitFeatureCache::Unit f = s_.features.unit(model, i);
+    if (f.has_vocabulary_entries) model.boundary_trees.prefetch_own_masks(f.vocabulary_entries);
+  }
 }
 
 // A unit that reads as its first character; a Latin letter may end a word.

@@ -48,6 +48,7 @@ class UnitWalk {
  private:
   // --- the walk (pipeline.cpp) ------------------------------------------------------------
   void step(std::size_t i);
+  void fetch_ahead(std::size_t i);
   void pass_through(std::size_t i);
   void katakana(std::size_t i);
   void separator_if_rule(std::size_t i, float confidence);

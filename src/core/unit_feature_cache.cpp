@@ -16,13 +16,30 @@ void UnitFeatureCache::point_at(std::span<const TextUnit> units,
   }
 }
 
-UnitFeatureCache::Unit UnitFeatureCache::unit(const Model& model, std::size_t i) {
+UnitFeatureCache::Slot& UnitFeatureCache::keys_of(std::size_t i) {
   Slot& s = slots_[i % slots_.size()];
   if (s.unit != i) {
-    const StageScope stage(Stage::Features);
     s.unit = i;
+    s.looked_up = false;
     const std::size_t at = own_ ? i : i < index_.size() ? index_[i] : kNone;
     s.n_keys = at == kNone ? 0 : unit_keys(units_, marks_, at, s.keys);
+  }
+  return s;
+}
+
+void UnitFeatureCache::prefetch(const Model& model, std::size_t i) {
+  if (i >= (own_ ? units_.size() : index_.size()) || slots_[i % slots_.size()].unit == i) return;
+  const StageScope stage(Stage::Features);
+  const Slot& s = keys_of(i);
+  model.feature_hash.prefetch(std::span<const FeatureKey>(s.keys.data(), s.n_keys));
+}
+
+UnitFeatureCache::Unit UnitFeatureCache::unit(const Model& model, std::size_t i) {
+  Slot& s = slots_[i % slots_.size()];
+  if (s.unit != i || !s.looked_up) {
+    const StageScope stage(Stage::Features);
+    keys_of(i);
+    s.looked_up = true;
     s.columns.clear();
     s.entries.clear();
     s.has_entries = feature_columns_and_entries(

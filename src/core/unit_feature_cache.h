@@ -30,26 +30,34 @@ class UnitFeatureCache {
   std::vector<std::uint32_t>& context_index() { return index_; }
 
   using Unit = UnitLookups;
-  // Unit i's keys, columns and boundary vocabulary entries. They stay valid until a unit three
-  // or more places away is asked for (the walk looks at most one unit ahead).
+  // Unit i's keys, columns and boundary vocabulary entries. They stay valid until a unit
+  // eight or more places away is asked for or prefetched (the walk looks at most two units
+  // ahead).
   Unit unit(const Model& model, std::size_t i);
+  // Computes unit i's keys and fetches their hash slots into the cache, so that asking for
+  // the unit later does not wait for memory; the walk calls it two units ahead. Does nothing
+  // for a unit past the end or one already computed.
+  void prefetch(const Model& model, std::size_t i);
 
  private:
   struct Slot {
     std::size_t unit = SIZE_MAX;
     std::size_t n_keys = 0;
+    bool looked_up = false;  // columns and entries are those of the keys
     std::array<FeatureKey, kMaxKeysPerUnit> keys;
     std::vector<std::uint32_t> columns;
     std::vector<std::uint32_t> entries;
     bool has_entries = false;
   };
   void point_at(std::span<const TextUnit> units, std::span<const std::uint8_t> marks, bool own);
+  // Unit i's slot holding its keys (looked up or not).
+  Slot& keys_of(std::size_t i);
 
   std::span<const TextUnit> units_;
   std::span<const std::uint8_t> marks_;
   bool own_ = true;
   std::vector<std::uint32_t> index_;
-  std::array<Slot, 4> slots_;
+  std::array<Slot, 8> slots_;
 };
 
 }  // namespace kotori::core

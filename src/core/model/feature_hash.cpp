@@ -1,35 +1,8 @@
 #include "core/model/feature_hash.h"
 
+#include "core/model/huge_pages.h"
+
 namespace kotori::core {
-
-namespace {
-
-std::uint64_t mix(std::uint64_t x) {
-  x ^= x >> 32;
-  x *= 0xD6E8FEB86659FD93ull;
-  x ^= x >> 32;
-  x *= 0xD6E8FEB86659FD93ull;
-  return x ^ (x >> 32);
-}
-
-}  // namespace
-
-bool FeatureHash::pack(const FeatureKey& key, Packed& out) {
-  const bool ints = feature_arg_kind(key.kind) == FeatureArgKind::Ints;
-  const std::uint64_t head = key.head();  // kind, byte_arg, char_types: 40 bits
-  if (ints) {
-    if ((head & 0xFFFFFFFFu) != 0) return false;
-    out.hi = head << 24 | key.int_args[2];
-    out.lo = key.first_ints();
-  } else {
-    if (key.first_ints() != 0 || key.int_args[2] != 0) return false;
-    out.hi = head << 24;
-    out.lo = 0;
-  }
-  return true;
-}
-
-std::uint64_t FeatureHash::hash(const Packed& key) { return mix(key.hi ^ mix(key.lo)); }
 
 bool FeatureHash::pack_sorted(std::span<const FeatureEntry> table, std::vector<Packed>& out) {
   const auto by_key = [](const FeatureEntry& a, const FeatureEntry& b) { return a.key < b.key; };
@@ -53,10 +26,14 @@ void FeatureHash::build(std::span<const FeatureEntry> features,
   const bool taggable = std::ranges::none_of(
       tagged, [](const FeatureEntry& t) { return t.column == UINT32_MAX; });  // tag + 1 fits
   if (!taggable || !pack_sorted(tagged, tag_keys)) tag_keys.clear();
-  std::size_t capacity = 8;  // a power of two, at most three quarters full
-  while (capacity * 3 < (packed.size() + tag_keys.size()) * 4) capacity *= 2;
+  // A power of two, at most half full: most keys a text produces are not in the table, and
+  // the slots a lookup of such a key passes grow steeply as the table fills (some eight at
+  // three quarters full, two at half).
+  std::size_t capacity = 8;
+  while (capacity < (packed.size() + tag_keys.size()) * 2) capacity *= 2;
   mask_ = capacity - 1;
   slots_.assign(capacity, Slot{});
+  advise_huge_pages(slots_);
   // Hashed a batch ahead, so that the slots' cache misses overlap.
   constexpr std::size_t kAhead = 16;
   std::uint64_t ahead[kAhead];

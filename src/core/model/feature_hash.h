@@ -47,6 +47,16 @@ class FeatureHash {
     });
   }
 
+  // Fetches the slots of `keys` into the cache without looking them up, so that a lookup
+  // of the same keys later finds them there.
+  void prefetch(std::span<const FeatureKey> keys) const {
+    if (slots_.empty()) return;
+    for (const FeatureKey& key : keys) {
+      Packed p;
+      if (pack(key, p)) __builtin_prefetch(&slots_[hash(p) & mask_]);
+    }
+  }
+
   // Calls `found(column)` for every key found, in key order.
   template <class Found>
   void visit(std::span<const FeatureKey> keys, Found&& found) const {
@@ -61,7 +71,8 @@ class FeatureHash {
     std::uint64_t lo = 0;
     bool operator==(const Packed&) const = default;
   };
-  struct Slot {
+  // Aligned so that a slot never straddles two cache lines: one prefetch fetches all of it.
+  struct alignas(32) Slot {
     Packed key;
     std::uint32_t entry = 0;  // index + 1 in the feature table; 0 for a key it lacks
     std::uint32_t column = 0;
@@ -69,8 +80,29 @@ class FeatureHash {
     bool empty() const { return entry == 0 && tag == 0; }
   };
   // False for a key with a field set outside its argument group (no table key is such).
-  static bool pack(const FeatureKey& key, Packed& out);
-  static std::uint64_t hash(const Packed& key);
+  // Here, as the hash below, so that the loop over a unit's keys inlines them.
+  static bool pack(const FeatureKey& key, Packed& out) {
+    const bool ints = feature_arg_kind(key.kind) == FeatureArgKind::Ints;
+    const std::uint64_t head = key.head();  // kind, byte_arg, char_types: 40 bits
+    if (ints) {
+      if ((head & 0xFFFFFFFFu) != 0) return false;
+      out.hi = head << 24 | key.int_args[2];
+      out.lo = key.first_ints();
+    } else {
+      if (key.first_ints() != 0 || key.int_args[2] != 0) return false;
+      out.hi = head << 24;
+      out.lo = 0;
+    }
+    return true;
+  }
+  static std::uint64_t mix(std::uint64_t x) {
+    x ^= x >> 32;
+    x *= 0xD6E8FEB86659FD93ull;
+    x ^= x >> 32;
+    x *= 0xD6E8FEB86659FD93ull;
+    return x ^ (x >> 32);
+  }
+  static std::uint64_t hash(const Packed& key) { return mix(key.hi ^ mix(key.lo)); }
   // Here, so that a unit's loop over its keys inlines it.
   const Slot* lookup(const Packed& key, std::uint64_t h) const {
     for (std::size_t at = h & mask_;; at = (at + 1) & mask_) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "core/model/huge_pages.h"
 #include "core/model/reader.h"
 
 namespace kotori::core {
@@ -256,6 +257,12 @@ void Model::build_indexes() {
     boundary_trees = TreeMasks();
   }
   bind_candidates(single_char_table);
+  // The tables a prediction reads at scattered places.
+  advise_huge_pages(colptr);
+  advise_huge_pages(rowind);
+  advise_huge_pages(weights);
+  advise_huge_pages(dense_columns.slot);
+  advise_huge_pages(dense_columns.rows);
 }
 
 void Model::bind_candidates(SingleCharDictionary& dictionary) const {

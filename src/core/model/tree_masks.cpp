@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/classifier_kernels.h"
+#include "core/model/huge_pages.h"
 
 namespace kotori::core {
 namespace {
@@ -221,6 +222,9 @@ void TreeMasks::build(const TreeEnsemble& ensemble) {
     entry_masks_[entry] = {begin, static_cast<std::uint32_t>(own_masks_.size())};
   }
   own_masks_.shrink_to_fit();
+  advise_huge_pages(own_masks_);
+  advise_huge_pages(entry_masks_);
+  advise_huge_pages(entry_column_);
   built_ = true;
 }
 

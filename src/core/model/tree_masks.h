@@ -56,6 +56,16 @@ class TreeMasks {
       __builtin_prefetch(&entry_masks_[e]);
     }
   }
+  // Starts fetching the entries' own masks, which score_entries reads next; for entries whose
+  // prefetch_entries has had time to arrive.
+  void prefetch_own_masks(std::span<const std::uint32_t> entries) const {
+    for (const std::uint32_t e : entries) {
+      for (std::uint32_t i = entry_masks_[e].begin; i < entry_masks_[e].end;
+           i += 64 / sizeof(TreeMask)) {
+        __builtin_prefetch(own_masks_.data() + i);
+      }
+    }
+  }
 
   static constexpr std::size_t kMaxTrees = 2048;
   static constexpr std::uint32_t kColumns = 64;

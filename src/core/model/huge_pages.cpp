@@ -1,0 +1,31 @@
+#include "core/model/huge_pages.h"
+
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#ifndef MADV_COLLAPSE
+#define MADV_COLLAPSE 25  // Linux 6.1; older C libraries lack the name
+#endif
+#endif
+
+namespace kotori::core {
+
+void advise_huge_pages(const void* data, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t last = (begin + bytes) & ~(kHuge - 1);
+  if (first >= last) return;
+  // Pages written later are then allocated huge; MADV_COLLAPSE moves the ones already
+  // written (it fails harmlessly on kernels before 6.1).
+  madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  madvise(reinterpret_cast<void*>(first), last - first, MADV_COLLAPSE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
+}  // namespace kotori::core
