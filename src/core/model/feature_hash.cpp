@@ -1,7 +1,5 @@
 #include "core/model/feature_hash.h"
 
-#include "core/model/huge_pages.h"
-
 namespace kotori::core {
 
 bool FeatureHash::pack_sorted(std::span<const FeatureEntry> table, std::vector<Packed>& out) {
@@ -33,7 +31,6 @@ void FeatureHash::build(std::span<const FeatureEntry> features,
   while (capacity < (packed.size() + tag_keys.size()) * 2) capacity *= 2;
   mask_ = capacity - 1;
   slots_.assign(capacity, Slot{});
-  advise_huge_pages(slots_);
   // Hashed a batch ahead, so that the slots' cache misses overlap.
   constexpr std::size_t kAhead = 16;
   std::uint64_t ahead[kAhead];

@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "core/model/huge_pages.h"
+
 #include "core/model/feature_key.h"
 
 namespace kotori::core {
@@ -144,7 +146,7 @@ class FeatureHash {
   std::size_t size_ = 0;
   std::size_t n_tagged_ = 0;
   std::size_t mask_ = 0;
-  std::vector<Slot> slots_;
+  std::vector<Slot, HugePageAllocator<Slot>> slots_;  // huge pages from the first touch
 };
 
 }  // namespace kotori::core
