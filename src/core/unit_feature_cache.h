@@ -31,8 +31,9 @@ class UnitFeatureCache {
 
   using Unit = UnitLookups;
   // Unit i's keys, columns and boundary vocabulary entries. They stay valid until a unit
-  // eight or more places away is asked for or prefetched (the walk looks at most two units
-  // ahead).
+  // eight or more places away is asked for or prefetched (the walk fetches two units ahead;
+  // judging a dictionary word classifies its units ahead, and a unit pushed out is looked up
+  // again).
   Unit unit(const Model& model, std::size_t i);
   // Computes unit i's keys and fetches their hash slots into the cache, so that asking for
   // the unit later does not wait for memory; the walk calls it two units ahead. Does nothing
