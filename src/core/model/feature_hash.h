@@ -6,9 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "core/model/huge_pages.h"
-
 #include "core/model/feature_key.h"
+#include "core/model/huge_pages.h"
 
 namespace kotori::core {
 

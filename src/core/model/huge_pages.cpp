@@ -12,13 +12,15 @@
 #endif
 
 namespace kotori::core {
+namespace {
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+}  // namespace
 
 void advise_huge_pages(const void* data, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
   const auto begin = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
-  const std::uintptr_t last = (begin + bytes) & ~(kHuge - 1);
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
   if (first >= last) return;
   // Pages written later are then allocated huge; MADV_COLLAPSE moves the ones already
   // written (it fails harmlessly on kernels before 6.1).
@@ -30,12 +32,9 @@ void advise_huge_pages(const void* data, std::size_t bytes) {
 #endif
 }
 
-namespace {
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-}  // namespace
-
 void* allocate_huge(std::size_t bytes) {
   if (bytes < kHugePage) return ::operator new(bytes, std::nothrow);
+  if (bytes > SIZE_MAX - kHugePage) return nullptr;
   const std::size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
   void* p = std::aligned_alloc(kHugePage, rounded);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
