@@ -20,6 +20,8 @@ def main() -> None:
     b.add_argument("--annotated", type=Path, default=None,
                    help="MeCab-annotated sentences from `annotate`")
     b.add_argument("--annotated-limit", type=int, default=0)
+    b.add_argument("--gold-weight", type=float, default=Config.gold_weight,
+                   help="weight of a KWDLC training sentence against an annotated one")
     b.add_argument("--iters", type=int, default=Config.iters)
     b.add_argument("--l2", type=float, default=Config.l2,
                    help="ridge penalty of the classifier and the boundary model")
@@ -74,6 +76,7 @@ def main() -> None:
         return
     cfg = Config(window=args.window, seed=args.seed, kwdlc_dir=args.kwdlc,
                  annotated=args.annotated, annotated_limit=args.annotated_limit,
+                 gold_weight=args.gold_weight,
                  iters=args.iters, l2=args.l2, max_features=args.max_features, names=not args.no_names,
                  edict=not args.no_edict, unidic=not args.no_unidic,
                  places=args.places, lexicon_margin=args.lexicon_margin,
