@@ -101,8 +101,10 @@ def test_mecab_fields_with_quoted_commas_keep_the_kana_field():
 
 
 def _mecab(*morphemes):
-    return "".join(f"{s}\t{pos},,,,,,{k},{s},{s},{k},{s},{k},和,,,,,,,体,{k},{k},{k},{k}\n"
-                   for s, k, pos in morphemes) + "EOS\n"
+    """UniDic lines of (surface, kana, part of speech[, pronunciation when it differs])."""
+    return "".join(f"{s}\t{pos},,,,,,{k},{s},{s},{p},{s},{p},和,,,,,,,体,{k},{k},{k},{k}\n"
+                   for s, k, pos, p in (m + m[1:2] if len(m) == 3 else m for m in morphemes)
+                   ) + "EOS\n"
 
 
 @pytest.mark.parametrize("morphemes,expected", [
@@ -112,6 +114,10 @@ def _mecab(*morphemes):
     ([("何", "ナン", "代名詞"), ("を", "ヲ", "助詞")], ["ナニ", "ヲ"]),
     ([("何", "ナン", "代名詞"), ("だ", "ダ", "助動詞")], ["ナン", "ダ"]),
     ([("何", "ナン", "代名詞")], ["ナン"]),
+    # a particle ending a word is written as it is said (the kana field spells ハ, ヘ)
+    ([("あるいは", "アルイハ", "接続詞", "アルイワ")], ["アルイワ"]),
+    ([("こんにちは", "コンニチハ", "感動詞", "コンニチワ")], ["コンニチワ"]),
+    ([("母", "ハハ", "名詞"), ("へ", "ヘ", "助詞", "エ")], ["ハハ", "エ"]),
 ])
 def test_unidic_readings_a_transcriber_would_not_write(morphemes, expected):
     from kotori_train.corpora import mecab_morphemes

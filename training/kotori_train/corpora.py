@@ -288,6 +288,8 @@ def kwdlc_word_starts(path: Path) -> Iterator[tuple[dict, dict[int, str]]]:
         yield r, word_starts(r, unidic_tokens(parsed))
 
 
+#: A word's last kana that is a particle, and what its kana and pronunciation fields give.
+_SAID = {"は": ("ハ", "ワ"), "へ": ("ヘ", "エ")}
 #: UniDic readings that neither a transcriber nor the gold annotation writes: 私 is ワタシ and 日本
 #: ニホン (KWDLC: 189 to 3 and 266 to 0), where UniDic gives ワタクシ and mostly ニッポン.
 _PREFERRED = {("私", "ワタクシ"): "ワタシ", ("日本", "ニッポン"): "ニホン"}
@@ -313,6 +315,10 @@ def mecab_morphemes(parsed: str) -> list[Morpheme]:
         # units get no label rather than their own surface as a reading.
         if f[0] == "助詞" and surface in ("は", "へ"):
             kana = {"は": "ワ", "へ": "エ"}[surface]
+        elif surface[-1:] in _SAID and kana[-1:] == _SAID[surface[-1]][0] and len(f) > 9 \
+                and f[9][-1:] == _SAID[surface[-1]][1]:
+            # the particle that ends あるいは, または, こんにちは is said, and written, ワ / エ
+            kana = kana[:-1] + f[9][-1]
         kana = _PREFERRED.get((surface, kana), kana)
         conj = f[5] if len(f) > 5 else ""
         if f[0] == "動詞" and conj == "連用形-ウ音便" and len(f) > 9 and f[9].endswith("ー"):
