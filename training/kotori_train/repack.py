@@ -13,7 +13,9 @@ that the dictionary lacks, without a reading, and mends the readings of names th
 confirms (`names.with_person_names`): the predictor sets the blanks around a personal name only
 where the dictionary matches it. `--number-words` adds the words holding a digit kanji that are
 no numbers (`number_words.dictionary_words`: 一石二鳥, 三日月, 六本木) which the model misreads
-alone: in the dictionary their numerals read as the word's.
+alone: in the dictionary their numerals read as the word's. `--context-words` adds the words of
+the dictionary's sources that the model misreads where the training text has them
+(`context_words`: ほうれん草 in ほうれん草を茹でる).
 
 The training text gives the dictionary its corpus words and the names found in it; pass the
 same KWDLC folder and annotated file the model was trained with. `--lexicon-margin` replaces the
@@ -99,7 +101,7 @@ def _runs(cfg: Config):
 def repack(cfg: Config, model_path: Path, out_path: Path, margin: float | None = None,
            prune: float | None = None, keep_dictionary: bool = False,
            trees: int | None = None, person_names: bool = False,
-           with_number_words: bool = False) -> dict:
+           with_number_words: bool = False, with_context_words: bool = False) -> dict:
     t0 = time.time()
     model = read_kbm(model_path)
     before = len(model.names)
@@ -107,11 +109,13 @@ def repack(cfg: Config, model_path: Path, out_path: Path, margin: float | None =
         set_lexicon_margin(model, margin)
     pruned = prune_weights(model, prune) if prune else 0
     trees_dropped = keep_trees(model, trees) if trees else 0
-    if not keep_dictionary or person_names or with_number_words:  # split by KANJIDIC
+    if not keep_dictionary or person_names or with_number_words or with_context_words:
+        # split by KANJIDIC
         labels.use_kanjidic(kanjidic.load(), kanjidic.load_name_readings())
-    if not keep_dictionary:
-        runs = _runs(cfg)
+    runs = _runs(cfg) if not keep_dictionary or person_names or with_context_words else None
+    if not keep_dictionary or with_context_words:
         name_dict, misread_only, doubtful = dictionary_words(cfg, runs)
+    if not keep_dictionary:
         model.names = []  # the classifier reads every word alone, without a dictionary
         if name_dict.entries():
             model.names = select_dictionary(model, name_dict, misread_only,
@@ -120,7 +124,7 @@ def repack(cfg: Config, model_path: Path, out_path: Path, margin: float | None =
     if person_names:
         model.names, added, mended = names.with_person_names(
             model.names, names.person_readings(), names.unidic_person_names(),
-            runs if not keep_dictionary else _runs(cfg), set(lexicon.load_edict()))
+            runs, set(lexicon.load_edict()))
     numbers_added = 0
     if with_number_words:
         import kotori_py
@@ -128,16 +132,42 @@ def repack(cfg: Config, model_path: Path, out_path: Path, margin: float | None =
         model.names, numbers_added = number_words.with_number_words(
             model.names, number_words.dictionary_words(),
             lambda s: predictor.predict(s).kana.replace(" ", ""))
+    context_added = context_guards = 0
+    if with_context_words:
+        model.names, context_added, context_guards = _context_words(cfg, model, model_path,
+                                                                    name_dict)
     write_kbm(model, out_path)
     report = {"model": str(model_path), "entries before": before, "entries": len(model.names),
               "person names added": added, "name readings mended": mended,
               "number words added": numbers_added,
+              "context words added": context_added, "their guards added": context_guards,
               "weights pruned": pruned, "trees dropped": trees_dropped,
               "size_bytes": out_path.stat().st_size,
               "seconds": round(time.time() - t0)}
     log.info("wrote %s: %d dictionary entries (%d before), %d bytes", out_path,
              len(model.names), before, report["size_bytes"])
     return report
+
+
+def _context_words(cfg: Config, model: KbmModel, model_path: Path, sources) -> tuple:
+    """`context_words.with_context_words` over the training text, read by the model file
+    and compared in the shared scorer's canonical form."""
+    import itertools
+    import kotori_py
+    from . import SHARED_DIR
+    from .context_words import with_context_words
+    from .coverage import annotated_sentences, kwdlc_sentences
+    from .evaluate import _scorer
+    scorer = _scorer(str(SHARED_DIR / "tools" / "reading_eval.py"))
+    predictor = kotori_py.Predictor(str(model_path))
+
+    def read(text):
+        r = predictor.predict(text)
+        return r.kana, list(r.kana_to_source)
+    sentences = itertools.chain(kwdlc_sentences(cfg.kwdlc_dir / "train.jsonl"),
+                                annotated_sentences(cfg.annotated) if cfg.annotated else ())
+    return with_context_words(model.names, sources, sentences, read,
+                              lambda a, b: scorer.canonical(a) == scorer.canonical(b))
 
 
 def main(argv: list[str] | None = None) -> None:
@@ -165,13 +195,16 @@ def main(argv: list[str] | None = None) -> None:
     p.add_argument("--number-words", action="store_true",
                    help="the words holding a digit kanji that are no numbers and that the model "
                         "misreads (一石二鳥, 三日月)")
+    p.add_argument("--context-words", action="store_true",
+                   help="the dictionary's source words that the model misreads where the "
+                        "training text has them (ほうれん草を茹でる)")
     a = p.parse_args(argv)
     logging.basicConfig(level=logging.INFO, format="%(asctime)s %(message)s")
     cfg = Config(kwdlc_dir=a.kwdlc, annotated=a.annotated, edict=not a.no_edict,
                  unidic=not a.no_unidic, places=a.places,
                  lexicon_confidence=a.lexicon_confidence)
     report = repack(cfg, a.model, a.out, a.lexicon_margin, a.prune, a.keep_dictionary, a.trees,
-                    a.person_names, a.number_words)
+                    a.person_names, a.number_words, a.context_words)
     print(json.dumps(report, ensure_ascii=False, indent=1))
 
 

@@ -1,0 +1,117 @@
+"""Dictionary words the model misreads where they occur.
+
+The build keeps a word in the dictionary when the classifier misreads it alone. Alone is not
+where a word is read: ほうれん草 alone reads right and surely, and in ほうれん草を茹でる 草 reads
+クサ. So every word of the dictionary's sources that the model's dictionary lacks is looked for
+in the training text, where it spans whole morphemes, and read there by the model itself:
+
+- the morphemes must give the word's own reading at least `_MAJORITY` of the times the word
+  spans them (身体 read カラダ as often as シンタイ stays out: the dictionary would win in
+  every sentence of the other reading);
+- the model reads up to `PER_WORD` of the sentences that agree, and a word it misreads in one
+  of them is added, with the sources' words it would otherwise match inside (as the build's
+  selection keeps them, `lexicon.corrections`);
+- every word is also read in a generated sentence, the frames of the coverage measure
+  (`coverage.frame`: その…について話した。, …ことがある。), which is all a word the training
+  text never spans gets: ほうれん草 reads right in the training text, and in その…について
+  話した。 as in ほうれん草を茹でる, 草 reads クサ.
+
+The held-out words of the coverage list are never added (`lexicon.build_lexicon` keeps them out
+of every source).
+"""
+from __future__ import annotations
+
+from collections import Counter
+from typing import Callable, Iterable
+
+from .coverage import Word, frame
+from .kbm import NameRecord
+from .labels import convention
+from .names import NameDictionary
+from .text import text_units
+
+PER_WORD = 3
+_MAJORITY = 0.7
+
+
+def spans(candidates: dict[str, str],
+          sentences: Iterable[tuple[str, list[tuple[int, str, str]]]],
+          per_word: int = PER_WORD) -> tuple[dict[str, list[tuple[str, int]]], Counter, Counter]:
+    """For each word of `candidates` (surface -> reading) the first `per_word` (sentence, start)
+    where it spans whole morphemes that read as it does, and the counts of its spans that agree
+    and that do not. `sentences` gives (text, [(start, surface, convention reading)])."""
+    longest = max((len(s) for s in candidates), default=0)
+    found: dict[str, list[tuple[str, int]]] = {}
+    agree, disagree = Counter(), Counter()
+    for text, morphemes in sentences:
+        for a in range(len(morphemes)):
+            surface, reading = "", ""
+            for _, s, r in morphemes[a:]:
+                surface += s
+                reading += r
+                if len(surface) > longest:
+                    break
+                want = candidates.get(surface)
+                if want is None:
+                    continue
+                if convention(reading) != want:
+                    disagree[surface] += 1
+                    continue
+                agree[surface] += 1
+                places = found.setdefault(surface, [])
+                if len(places) < per_word:
+                    places.append((text, morphemes[a][0]))
+    return found, agree, disagree
+
+
+def misread(found: dict[str, list[tuple[str, int]]], candidates: dict[str, str],
+            read: Callable[[str], tuple[str, list[int]]],
+            same: Callable[[str, str], bool]) -> set[str]:
+    """The words of `found` that `read` (text -> reading and, for each of its characters, the
+    index of the text character it comes from) misreads in one of their sentences."""
+    out = set()
+    cache: dict[str, tuple[str, list[int]]] = {}
+    for surface, places in found.items():
+        for text, start in places:
+            if text not in cache:
+                cache[text] = read(text)
+            kana, src = cache[text]
+            end = start + len(surface)
+            got = "".join(ch for ch, s in zip(kana, src) if start <= s < end)
+            if not same(got, candidates[surface]):
+                out.add(surface)
+                break
+    return out
+
+
+def with_context_words(records: list, sources: NameDictionary,
+                       sentences: Iterable[tuple[str, list[tuple[int, str, str]]]],
+                       read: Callable[[str], tuple[str, list[int]]],
+                       same: Callable[[str, str], bool]) -> tuple[list, int, int]:
+    """The records of a name section with the words of `sources` (the build's dictionary before
+    selection) that `read` misreads in the training text, and the source words that keep them
+    from matching inside longer words. Returns the records, the words added for being misread
+    and the words added to guard them."""
+    present = {r.surface for r in records}
+    entries = [(s, r) for s, r in sources.entries() if s not in present]
+    candidates = {s: "".join(r) for s, r in entries if r is not None}
+    found, agree, disagree = spans(candidates, sentences)
+    places = {}
+    for s, r in candidates.items():
+        if agree[s] >= _MAJORITY * (agree[s] + disagree[s]):  # a word never spanned too
+            c = frame(Word(s, r, ""))
+            places[s] = found.get(s, []) + [(c.text, c.start)]
+    wrong = misread(places, candidates, read, same)
+    # A source word that an added word matches inside is added too, as the selection does.
+    keep = {s for s, _ in entries if s in wrong}
+    others = [(s, r, text_units(s)) for s, r in entries if s not in wrong]
+    guards = 0
+    while True:
+        inner = NameDictionary([(s, r) for s, r in entries if s in keep])
+        more = [s for s, _, units in others if s not in keep and any(inner.marks(units))]
+        if not more:
+            break
+        keep.update(more)
+        guards += len(more)
+    added = [NameRecord(s, r if r is not None else ()) for s, r in entries if s in keep]
+    return list(records) + added, len(wrong), guards
