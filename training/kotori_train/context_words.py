@@ -21,47 +21,15 @@ of every source).
 """
 from __future__ import annotations
 
-from collections import Counter
 from typing import Callable, Iterable
 
-from .coverage import Word, frame
+from .coverage import Word, frame, spans
 from .kbm import NameRecord
-from .labels import convention
+from .lexicon import _MAJORITY
 from .names import NameDictionary
 from .text import text_units
 
 PER_WORD = 3
-_MAJORITY = 0.7
-
-
-def spans(candidates: dict[str, str],
-          sentences: Iterable[tuple[str, list[tuple[int, str, str]]]],
-          per_word: int = PER_WORD) -> tuple[dict[str, list[tuple[str, int]]], Counter, Counter]:
-    """For each word of `candidates` (surface -> reading) the first `per_word` (sentence, start)
-    where it spans whole morphemes that read as it does, and the counts of its spans that agree
-    and that do not. `sentences` gives (text, [(start, surface, convention reading)])."""
-    longest = max((len(s) for s in candidates), default=0)
-    found: dict[str, list[tuple[str, int]]] = {}
-    agree, disagree = Counter(), Counter()
-    for text, morphemes in sentences:
-        for a in range(len(morphemes)):
-            surface, reading = "", ""
-            for _, s, r in morphemes[a:]:
-                surface += s
-                reading += r
-                if len(surface) > longest:
-                    break
-                want = candidates.get(surface)
-                if want is None:
-                    continue
-                if convention(reading) != want:
-                    disagree[surface] += 1
-                    continue
-                agree[surface] += 1
-                places = found.setdefault(surface, [])
-                if len(places) < per_word:
-                    places.append((text, morphemes[a][0]))
-    return found, agree, disagree
 
 
 def misread(found: dict[str, list[tuple[str, int]]], candidates: dict[str, str],
@@ -95,7 +63,7 @@ def with_context_words(records: list, sources: NameDictionary,
     present = {r.surface for r in records}
     entries = [(s, r) for s, r in sources.entries() if s not in present]
     candidates = {s: "".join(r) for s, r in entries if r is not None}
-    found, agree, disagree = spans(candidates, sentences)
+    found, agree, disagree = spans(candidates, sentences, PER_WORD)
     places = {}
     for s, r in candidates.items():
         if agree[s] >= _MAJORITY * (agree[s] + disagree[s]):  # a word never spanned too

@@ -177,23 +177,40 @@ def corpus_contexts(words: dict[str, Word],
     """Up to `per_word` sentences for each word, where the word spans whole morphemes and the
     morphemes' own reading agrees with the word's. `sentences` gives (text, [(start, surface,
     convention reading)]) in order; the first sentences found are taken."""
+    found, _, _ = spans({s: w.reading for s, w in words.items()}, sentences, per_word)
+    return {s: [Context(text, start, False) for text, start in places]
+            for s, places in found.items()}
+
+
+def spans(candidates: dict[str, str],
+          sentences: Iterable[tuple[str, list[tuple[int, str, str]]]],
+          per_word: int = 3) -> tuple[dict[str, list[tuple[str, int]]], Counter, Counter]:
+    """For each word of `candidates` (surface -> reading) the first `per_word` (sentence, start)
+    where it spans whole morphemes that read as it does, and the counts of its spans that agree
+    and that do not. `sentences` gives (text, [(start, surface, convention reading)])."""
     from .labels import convention
-    longest = max((len(w) for w in words), default=0)
-    out: dict[str, list[Context]] = {}
+    longest = max((len(s) for s in candidates), default=0)
+    found: dict[str, list[tuple[str, int]]] = {}
+    agree, disagree = Counter(), Counter()
     for text, morphemes in sentences:
         for a in range(len(morphemes)):
             surface, reading = "", ""
-            for start, s, r in morphemes[a:]:
+            for _, s, r in morphemes[a:]:
                 surface += s
                 reading += r
                 if len(surface) > longest:
                     break
-                w = words.get(surface)
-                if w is None or len(out.get(surface, ())) >= per_word:
+                want = candidates.get(surface)
+                if want is None:
                     continue
-                if convention(reading) == w.reading:
-                    out.setdefault(surface, []).append(Context(text, morphemes[a][0], False))
-    return out
+                if convention(reading) != want:
+                    disagree[surface] += 1
+                    continue
+                agree[surface] += 1
+                places = found.setdefault(surface, [])
+                if len(places) < per_word:
+                    places.append((text, morphemes[a][0]))
+    return found, agree, disagree
 
 
 def kwdlc_sentences(path: Path) -> Iterator[tuple[str, list[tuple[int, str, str]]]]:
