@@ -375,18 +375,23 @@ def select_dictionary(model: KbmModel, name_dict: names.NameDictionary, misread_
     return names.NameDictionary(entries).records()
 
 
+def predictor_of(model: KbmModel):
+    """A kotori_py.Predictor of the model as it stands in memory (written to a passing file)."""
+    import kotori_py
+    with tempfile.TemporaryDirectory() as d:
+        path = Path(d) / "model.kbm"
+        write_kbm(model, path)
+        return kotori_py.Predictor(str(path))
+
+
 def _reader(model: KbmModel):
     """surface -> (the reading the model gives it on its own, through the real predictor, and
     the lowest confidence in it); None when the kotori_py module is not installed."""
     try:
-        import kotori_py
+        predictor = predictor_of(model)
     except ImportError:
         log.warning("kotori_py is not installed: every dictionary word is kept")
         return None
-    with tempfile.TemporaryDirectory() as d:
-        path = Path(d) / "classifier.kbm"
-        write_kbm(model, path)
-        predictor = kotori_py.Predictor(str(path))
 
     def read(surface: str) -> tuple[str, float]:
         r = predictor.predict(surface)

@@ -34,7 +34,8 @@ from types import SimpleNamespace
 import numpy as np
 
 from . import kanjidic, labels, lexicon, names, number_words
-from .build import MARK_KINDS, Config, _add_lexicon_margin, dictionary_words, select_dictionary
+from .build import (MARK_KINDS, Config, _add_lexicon_margin, dictionary_words, predictor_of,
+                    select_dictionary)
 from .kbm import CscWeights, KbmModel, LinearBoundary, TreeBoundary, write_kbm
 from .kbm_reader import read_kbm
 from .text import normalise, text_units
@@ -134,8 +135,7 @@ def repack(cfg: Config, model_path: Path, out_path: Path, margin: float | None =
             lambda s: predictor.predict(s).kana.replace(" ", ""))
     context_added = context_guards = 0
     if with_context_words:
-        model.names, context_added, context_guards = _context_words(cfg, model, model_path,
-                                                                    name_dict)
+        model.names, context_added, context_guards = _context_words(cfg, model, name_dict)
     write_kbm(model, out_path)
     report = {"model": str(model_path), "entries before": before, "entries": len(model.names),
               "person names added": added, "name readings mended": mended,
@@ -149,17 +149,16 @@ def repack(cfg: Config, model_path: Path, out_path: Path, margin: float | None =
     return report
 
 
-def _context_words(cfg: Config, model: KbmModel, model_path: Path, sources) -> tuple:
-    """`context_words.with_context_words` over the training text, read by the model file
-    and compared in the shared scorer's canonical form."""
+def _context_words(cfg: Config, model: KbmModel, sources) -> tuple:
+    """`context_words.with_context_words` over the training text, read by the model as it
+    stands (with the words added above) and compared in the shared scorer's canonical form."""
     import itertools
-    import kotori_py
     from . import SHARED_DIR
     from .context_words import with_context_words
     from .coverage import annotated_sentences, kwdlc_sentences
     from .evaluate import _scorer
     scorer = _scorer(str(SHARED_DIR / "tools" / "reading_eval.py"))
-    predictor = kotori_py.Predictor(str(model_path))
+    predictor = predictor_of(model)
 
     def read(text):
         r = predictor.predict(text)
