@@ -41,6 +41,19 @@ bool beats(std::uint32_t k, float s, const Classification* best, bool lower_wins
   return lower_wins ? k < best->class_index : k > best->class_index;
 }
 
+// Raises c.rival to (k, s) when k is another class than c's and s a higher number.
+void meet_rival(Classification& c, std::uint32_t k, float s) {
+  if (k != c.class_index && s > c.rival) c.rival = s;
+}
+
+// The best number among `scores` but the one of class k; -inf when there is none.
+float best_other(std::span<const float> scores, std::uint32_t k) {
+  const std::size_t before = std::min<std::size_t>(k, scores.size());
+  const std::size_t after = before < scores.size() ? before + 1 : scores.size();
+  return std::max(kernels::max_score(scores.data(), before),
+                  kernels::max_score(scores.data() + after, scores.size() - after));
+}
+
 // Called for every label of the model, so most labels must be dismissed without a memcmp:
 // the length and then the last byte (the distinctive one of a UTF-8 kana) go first.
 bool is_reading_of(const std::string& label, const std::vector<std::string>& readings) {
@@ -76,6 +89,11 @@ bool restricted_choice_all(const Model& model, std::span<const float> scores,
       found = true;
     }
   }
+  for (std::size_t k = 0; found && k < n; ++k) {
+    if (is_reading_of(model.labels[k], readings)) {
+      meet_rival(out, static_cast<std::uint32_t>(k), scores[k]);
+    }
+  }
   return found;
 }
 
@@ -87,6 +105,7 @@ Classification open_choice_all(std::span<const float> scores) {
       best = {static_cast<std::uint32_t>(k), scores[k]};
     }
   }
+  best.rival = best_other(scores, best.class_index);
   return best;
 }
 
@@ -130,7 +149,7 @@ Classification score_every_class(const Model& model, ClassifierBuffers& b,
       b.dense_rows.data(), b.dense_rows.size(), sums, d.scale.data(), d.bias.data(),
       b.scores.data(), d.stride);
   const std::uint32_t k = best < d.n ? best : d.n - 1;
-  return {k, b.scores[k]};
+  return {k, b.scores[k], best_other(std::span<const float>(b.scores).first(d.n), k)};
 }
 
 // Calls `visit(k)` for every class k whose label is one of `readings`, found in the ranking.
@@ -171,6 +190,9 @@ bool restricted_choice_ranked(const Model& model, const SingleCharDictionary& di
       out = {k, scores[k]};
       found = true;
     }
+  });
+  if (found) for_each_candidate(model, dictionary, entry, [&](std::uint32_t k) {
+    meet_rival(out, k, scores[k]);
   });
   return found;
 }
@@ -242,6 +264,7 @@ Classification candidate_choice(const ClassifierBuffers& b) {
       found = true;
     }
   }
+  for (const std::uint32_t k : b.voted) meet_rival(best, k, b.scores[k]);
   return best;
 }
 

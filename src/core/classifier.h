@@ -2,6 +2,7 @@
 // The sparse linear reading classifier over one unit's feature columns.
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <algorithm>
 #include <span>
 #include <vector>
@@ -49,6 +50,9 @@ struct ClassifierBuffers {
 struct Classification {
   std::uint32_t class_index = 0;
   float score = 0.0f;  // raw linear score of that class
+  // The best score of the other classes the choice was made among (the candidates of a
+  // restricted unit, else every class); -inf when there is none or none is a number.
+  float rival = -std::numeric_limits<float>::infinity();
 
   friend bool operator==(const Classification&, const Classification&) = default;
 };

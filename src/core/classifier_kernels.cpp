@@ -45,6 +45,14 @@ std::uint32_t score_and_pick_baseline(const std::int8_t* const* rows, std::size_
   return best.index < 0 ? static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(best.index);
 }
 
+float max_score_baseline(const float* scores, std::size_t n) {
+  float best = -std::numeric_limits<float>::infinity();
+  for (std::size_t k = 0; k < n; ++k) {
+    if (scores[k] > best) best = scores[k];  // false for NaN
+  }
+  return best;
+}
+
 void and_rows_baseline(const std::uint64_t* first, const std::uint64_t* const* rows,
                        std::size_t n_rows, std::uint64_t* keep) {
   std::uint64_t k[kMaskBlock];
@@ -180,6 +188,24 @@ __attribute__((target("avx512f,avx512bw"))) std::uint32_t score_and_pick_avx512(
 #pragma GCC diagnostic pop
 #endif
 
+// Four registers of maxima; the maximum is exact, so the order does not matter.
+__attribute__((target("avx2"))) float max_score_avx2(const float* scores, std::size_t n) {
+  __m256 best[4];
+  for (__m256& b : best) b = _mm256_set1_ps(-std::numeric_limits<float>::infinity());
+  std::size_t k = 0;
+  for (; k + 32 <= n; k += 32) {
+    for (int v = 0; v < 4; ++v) {
+      // max_ps returns its second operand where the first is NaN: NaN never enters.
+      best[v] = _mm256_max_ps(_mm256_loadu_ps(scores + k + 8 * v), best[v]);
+    }
+  }
+  const __m256 all = _mm256_max_ps(_mm256_max_ps(best[0], best[1]), _mm256_max_ps(best[2], best[3]));
+  alignas(32) float lanes[8];
+  _mm256_store_ps(lanes, all);
+  float out = max_score_baseline(lanes, 8);
+  return std::max(out, max_score_baseline(scores + k, n - k));
+}
+
 // The block's masks stay in registers while every row is ANDed in.
 __attribute__((target("avx2"))) void and_rows_avx2(const std::uint64_t* first,
                                                    const std::uint64_t* const* rows,
@@ -208,11 +234,13 @@ std::vector<Variant> runnable() {
 #ifdef KOTORI_X86_DISPATCH
   // AVX-512 pays for the classifier's rows; the trees' 32-mask blocks fill AVX2 registers.
   if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
-    out.push_back({"avx512", score_and_pick_avx512, and_rows_avx2});
+    out.push_back({"avx512", score_and_pick_avx512, and_rows_avx2, max_score_avx2});
   }
-  if (__builtin_cpu_supports("avx2")) out.push_back({"avx2", score_and_pick_avx2, and_rows_avx2});
+  if (__builtin_cpu_supports("avx2")) {
+    out.push_back({"avx2", score_and_pick_avx2, and_rows_avx2, max_score_avx2});
+  }
 #endif
-  out.push_back({"baseline", score_and_pick_baseline, and_rows_baseline});
+  out.push_back({"baseline", score_and_pick_baseline, and_rows_baseline, max_score_baseline});
   return out;
 }
 
@@ -235,6 +263,8 @@ void and_rows(const std::uint64_t* first, const std::uint64_t* const* rows, std:
               std::uint64_t* keep) {
   chosen().and_rows(first, rows, n_rows, keep);
 }
+
+float max_score(const float* scores, std::size_t n) { return chosen().max_score(scores, n); }
 
 const char* variant() { return chosen().name; }
 

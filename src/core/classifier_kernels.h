@@ -18,6 +18,9 @@ std::uint32_t score_and_pick(const std::int8_t* const* rows, std::size_t n_rows,
                              std::int32_t* wide, const float* scale, const float* bias,
                              float* scores, std::size_t n);
 
+// The highest of scores[0..n) that is a number; -inf when there is none.
+float max_score(const float* scores, std::size_t n);
+
 // The trees the boundary layout scores together: their masks fill eight AVX2 registers.
 inline constexpr std::size_t kMaskBlock = 32;
 
@@ -35,6 +38,7 @@ struct Variant {
                                   const float*, const float*, float*, std::size_t);
   void (*and_rows)(const std::uint64_t*, const std::uint64_t* const*, std::size_t,
                    std::uint64_t*);
+  float (*max_score)(const float*, std::size_t);
 };
 // Every variant this processor can run, the one that runs first and the baseline last, so
 // that a test can hold them all to the baseline.

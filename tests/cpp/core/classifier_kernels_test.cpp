@@ -87,5 +87,23 @@ TEST(Kernels, EveryVariantAndsRowsAsTheBaseline) {
   }
 }
 
+TEST(Kernels, EveryVariantFindsTheMaximumAsTheBaseline) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> score(-50.0f, 50.0f);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<float> scores(rng() % 100);
+    for (float& s : scores) s = rng() % 5 == 0 ? NAN : score(rng);
+    const float plain = baseline().max_score(scores.data(), scores.size());
+    for (const Variant& v : runnable_variants()) {
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(v.max_score(scores.data(), scores.size())),
+                std::bit_cast<std::uint32_t>(plain))
+          << v.name << " round " << round;
+    }
+  }
+  const float nans[] = {NAN, NAN, NAN};
+  EXPECT_EQ(baseline().max_score(nans, 3), -INFINITY);
+  EXPECT_EQ(baseline().max_score(nans, 0), -INFINITY);
+}
+
 }  // namespace
 }  // namespace kotori::core::kernels

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
@@ -58,8 +59,11 @@ Model indexed_copy(const Model& m) {
 
 bool same(const Classification& a, const Classification& b) {
   return a.class_index == b.class_index &&
-         (a.score == b.score || (std::isnan(a.score) && std::isnan(b.score)));
+         (a.score == b.score || (std::isnan(a.score) && std::isnan(b.score))) &&
+         a.rival == b.rival;
 }
+
+constexpr float kNone = -std::numeric_limits<float>::infinity();
 
 // Classifies with every class scored (a model as built by hand) and with only the voted
 // classes scored (the same model with its indexes, as loaded); both must agree.
@@ -69,8 +73,9 @@ Classification run(const Model& m, const SingleCharDictionary& d, char32_t c, Ch
   const Classification plain = classify(m, d, c, type, columns, buffers);
   const Model indexed = indexed_copy(m);
   const Classification fast = classify(indexed, d, c, type, columns, buffers);
-  EXPECT_TRUE(same(plain, fast)) << plain.class_index << " " << plain.score << " vs "
-                                 << fast.class_index << " " << fast.score;
+  EXPECT_TRUE(same(plain, fast)) << plain.class_index << " " << plain.score << " "
+                                 << plain.rival << " vs " << fast.class_index << " "
+                                 << fast.score << " " << fast.rival;
   return plain;
 }
 
@@ -82,13 +87,13 @@ TEST(Classify, AccumulatesIntegerSumsThenScalesPerClass) {
   const std::vector<std::uint32_t> columns = {0, 1, 0, 2, 99};  // 0 twice; 2 and 99 unknown
   const Classification got = classify(m, {}, U'山', CharType::Kanji, columns, buffers);
   EXPECT_EQ(buffers.scores, (std::vector<float>{-0.5f, 2.0f, -2.0f}));
-  EXPECT_EQ(got, (Classification{1, 2.0f}));
+  EXPECT_EQ(got, (Classification{1, 2.0f, -0.5f}));
 }
 
 TEST(Classify, EntriesBeforeFirstColumnAreNeverUsed) {
   Model m = make_model({"ア", "イ"}, {1.0f, 1.0f}, {0.0f, 0.0f}, {{{0, 9}, {1, 1}}});
   m.colptr = {1, 2};  // entry 0 belongs to no column
-  EXPECT_EQ(run(m, {}, U'あ', CharType::Hiragana, {0}), (Classification{1, 1.0f}));
+  EXPECT_EQ(run(m, {}, U'あ', CharType::Hiragana, {0}), (Classification{1, 1.0f, 0.0f}));
 }
 
 TEST(Classify, OpenChoiceTies) {
@@ -97,11 +102,12 @@ TEST(Classify, OpenChoiceTies) {
     std::vector<float> bias;
     Classification expected;
   } cases[] = {
-      {"highest bias", {0.1f, 0.7f, 0.3f}, {1, 0.7f}},
-      {"last of equal", {0.7f, 0.7f, 0.3f}, {1, 0.7f}},
-      {"last of all equal", {0.2f, 0.2f, 0.2f}, {2, 0.2f}},
-      {"NaN never wins", {0.2f, NAN, -1.0f}, {0, 0.2f}},
-      {"NaN last", {-1.0f, -3.0f, NAN}, {0, -1.0f}},
+      // The rival is the best score of the other classes, a tie's too; NaN is none.
+      {"highest bias", {0.1f, 0.7f, 0.3f}, {1, 0.7f, 0.3f}},
+      {"last of equal", {0.7f, 0.7f, 0.3f}, {1, 0.7f, 0.7f}},
+      {"last of all equal", {0.2f, 0.2f, 0.2f}, {2, 0.2f, 0.2f}},
+      {"NaN never wins", {0.2f, NAN, -1.0f}, {0, 0.2f, -1.0f}},
+      {"NaN last", {-1.0f, -3.0f, NAN}, {0, -1.0f, -3.0f}},
   };
   for (const auto& c : cases) {
     const Model m = make_model({"ア", "イ", "ウ"}, {1.0f, 1.0f, 1.0f}, c.bias, {});
@@ -126,16 +132,18 @@ TEST(Classify, DictionaryRestriction) {
     CharType type;
     Classification expected;
   } cases[] = {
-      {"kanji: first of equal candidates", U'生', CharType::Kanji, {1, 1.0f}},
-      {"digit restricted like a kanji", U'1', CharType::Digit, {3, 0.0f}},
-      {"no reading is a label", U'山', CharType::Kanji, {0, 5.0f}},
-      {"no entry", U'川', CharType::Kanji, {0, 5.0f}},
-      {"hiragana never restricted", U'い', CharType::Hiragana, {0, 5.0f}},
-      {"katakana never restricted", U'イ', CharType::Katakana, {0, 5.0f}},
-      {"numeral kanji never restricted", U'一', CharType::KanjiNumeral, {0, 5.0f}},
+      // A restricted choice's rival is among the candidates only (ナマ 5 is no candidate).
+      {"kanji: first of equal candidates", U'生', CharType::Kanji, {1, 1.0f, 1.0f}},
+      {"digit restricted like a kanji", U'1', CharType::Digit, {3, 0.0f, kNone}},
+      {"no reading is a label", U'山', CharType::Kanji, {0, 5.0f, 1.0f}},
+      {"no entry", U'川', CharType::Kanji, {0, 5.0f, 1.0f}},
+      {"hiragana never restricted", U'い', CharType::Hiragana, {0, 5.0f, 1.0f}},
+      {"katakana never restricted", U'イ', CharType::Katakana, {0, 5.0f, 1.0f}},
+      {"numeral kanji never restricted", U'一', CharType::KanjiNumeral, {0, 5.0f, 1.0f}},
   };
   for (const auto& c : cases) EXPECT_EQ(run(m, d, c.c, c.type, {}), c.expected) << c.name;
-  EXPECT_EQ(run(m, SingleCharDictionary{}, U'生', CharType::Kanji, {}), (Classification{0, 5}));
+  EXPECT_EQ(run(m, SingleCharDictionary{}, U'生', CharType::Kanji, {}),
+            (Classification{0, 5, 1}));
 }
 
 // A dense column listed hundreds of times sums past what 16 bits hold (the vector loop widens
@@ -155,8 +163,8 @@ TEST(Classify, LongColumnListsSumExactly) {
       columns.push_back(2);
       const float n = static_cast<float>(copies);
       // Upwards class 3 leads by far; downwards it falls furthest and the sparse class leads.
-      const Classification expected = column == 0 ? Classification{3, 127.0f * n}
-                                                  : Classification{5, 100.0f - n};
+      const Classification expected = column == 0 ? Classification{3, 127.0f * n, n + 100.0f}
+                                                  : Classification{5, 100.0f - n, -n};
       EXPECT_EQ(run(m, {}, U'あ', CharType::Hiragana, columns), expected)
           << copies << " copies of column " << column;
     }
@@ -166,7 +174,8 @@ TEST(Classify, LongColumnListsSumExactly) {
 TEST(Classify, BuffersAreResizedToTheModel) {
   const Model m = make_model({"ア", "イ"}, {1, 1}, {0, 2}, {});
   ClassifierBuffers buffers;  // empty
-  EXPECT_EQ(classify(m, {}, U'あ', CharType::Hiragana, {}, buffers), (Classification{1, 2.0f}));
+  EXPECT_EQ(classify(m, {}, U'あ', CharType::Hiragana, {}, buffers),
+            (Classification{1, 2.0f, 0.0f}));
   EXPECT_EQ(buffers.scores.size(), 2u);
 }
 
