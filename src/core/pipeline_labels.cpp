@@ -8,13 +8,14 @@ namespace kotori::core {
 void UnitWalk::classifier_path(std::size_t i) {
   const TextUnit& u = units_[i];
   const Classification cls = classify_unit(i);
-  const float y = confidence_of(cls.score);
+  const float y = reported_confidence(cls);
   const std::string_view label = label_of(cls);
   if (in_dictionary_word(i, label, y)) {
     labelled(i, label, y);
     return;
   }
-  if (is_numeral_unit(u) && numeral_rule(i, y)) {
+  // The numeral rule weighs the label's own confidence against the model's threshold.
+  if (is_numeral_unit(u) && numeral_rule(i, confidence_of(cls.score))) {
     return;
   }
   if (u.type == CharType::Digit && label != "---") {

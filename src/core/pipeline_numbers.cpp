@@ -128,7 +128,7 @@ void UnitWalk::emit_number(std::size_t i, std::size_t e) {
     if (units_[j].type == CharType::Digit) {
       emit(unit_text(j), units_[j].source_offset, kCertain);
     } else if (const auto written = numeral_replacement(units_, j)) {
-      emit(*written, units_[j].source_offset, confidence_of(classify_unit(j).score));
+      emit(*written, units_[j].source_offset, reported_confidence(classify_unit(j)));
     }
   }
 }

@@ -7,6 +7,7 @@
 //   pipeline_numbers.cpp  the day and counter rules at Arabic digits, the numeral rule and
 //                         the day rule after a kanji number;
 //   pipeline_labels.cpp   the classifier's label turned into the reading.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -36,6 +37,15 @@ inline constexpr float kWholeWordBound = 0.6f;
 inline float confidence_of(float score) {
   const float y = logistic(score);
   return std::isnan(y) ? 0.0f : y;
+}
+
+// The confidence a reading reports for a classifier choice: its own confidence, but no more
+// than its odds against the best other class, logistic(score - rival). Each class's score is
+// judged alone, so two readings of a unit may both score sure (家 イエ and ケ); then the
+// choice between them is no surer than its margin. Below 0.5 exactly where confidence_of is,
+// since the choice scores at least its rival: decisions taken at 0.5 do not change.
+inline float reported_confidence(const Classification& c) {
+  return confidence_of(std::min(c.score, c.score - c.rival));
 }
 
 class UnitWalk {

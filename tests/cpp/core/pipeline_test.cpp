@@ -324,6 +324,21 @@ TEST(PredictUnits, AWordStandingAloneReadsWhole) {
   expect_cases(spaced, {{"苛々だ", "イライラ ダ", "苛々/だ"}});
 }
 
+TEST(PredictUnits, ARivalLabelCapsTheConfidence) {
+  // 家 scores イエ 3 and ケ 2: the reading is イエ, sure only by the margin, logistic(1). 山 has
+  // no rival above the others' -5 and keeps logistic(3).
+  const Model m = TinyModel()
+                      .read(U"家", "イエ", 3.0f)
+                      .read(U"家", "ケ", 2.0f)
+                      .read(U"山", "ヤマ", 3.0f)
+                      .build();
+  const PredictionOutput out = read(m, "家山");
+  EXPECT_EQ(out.kana, "イエヤマ");
+  ASSERT_EQ(out.confidences.size(), 4u);
+  for (std::size_t k = 0; k < 2; ++k) EXPECT_NEAR(out.confidences[k], 0.7311f, 1e-4f) << k;
+  for (std::size_t k = 2; k < 4; ++k) EXPECT_FLOAT_EQ(out.confidences[k], tiny_confidence(3.0f));
+}
+
 TEST(PredictUnits, BlanksAroundPersonalNames) {
   // No boundary from the model: the blanks come from the name matches.
   const Model m = TinyModel()
