@@ -52,4 +52,28 @@ bool is_voiced_repeat(std::string_view previous, std::string_view label) {
          label.substr(pos) == previous.substr(pos);
 }
 
+bool is_compound_form(std::string_view label, std::string_view reading, bool may_voice,
+                      bool may_double) {
+  std::u32string a;
+  std::u32string b;
+  for (std::size_t pos = 0; pos < label.size();) a += utf8::decode(label, pos);
+  for (std::size_t pos = 0; pos < reading.size();) b += utf8::decode(reading, pos);
+  if (a.empty() || a.size() != b.size() || a == b) return false;
+  const auto voiced = [](char32_t plain, char32_t c) {
+    const std::size_t k = kUnvoiced.find(plain);
+    if (k == std::u32string_view::npos) return false;
+    return c == kVoiced[k] || (plain >= U'ハ' && c == kVoiced[k] + 1) ||
+           (plain == U'チ' && c == U'ジ') || (plain == U'ツ' && c == U'ズ');
+  };
+  const std::size_t last = a.size() - 1;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    const bool first_voiced = may_voice && i == 0 && voiced(a[i], b[i]);
+    const bool doubled = may_double && i == last && last > 0 && b[i] == U'ッ' &&
+                         std::u32string_view(U"クキツチ").find(a[i]) != std::u32string_view::npos;
+    if (!first_voiced && !doubled) return false;
+  }
+  return true;
+}
+
 }  // namespace kotori::core

@@ -21,4 +21,11 @@ bool is_hiragana_reading_variant(char32_t c, std::string_view label);
 // only when `previous` holds no voiced character of that set yet.
 bool is_voiced_repeat(std::string_view previous, std::string_view label);
 
+// Whether `reading` is `label` as it sounds inside a compound, changed as allowed: its first
+// character voiced (会社 カイシャ, 子会社 コガイシャ; ハ also as パ, チ and ツ also as ジ and ズ),
+// its last character ク, キ, ツ or チ doubling the next consonant as ッ (学 ガク, 学級
+// ガッキュー), or both.
+bool is_compound_form(std::string_view label, std::string_view reading, bool may_voice,
+                      bool may_double);
+
 }  // namespace kotori::core

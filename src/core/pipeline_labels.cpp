@@ -41,21 +41,50 @@ bool UnitWalk::in_dictionary_word(std::size_t i, std::string_view label, float y
 }
 
 // The dictionary's reading of unit i where it wins over a label `y` sure: below 0.5, as a name's
-// reading does, unless word_reading decides for the whole word. An empty reading (the unit's
-// part of the word is read on the unit before it) wins where that unit was read by the
-// dictionary, whatever the label, and only there: else the unit would be read twice (苛々
-// イライラ, not イライライライラ by the iteration mark) or vanish from the reading (一寸 チョット
-// with 一 read by its label).
+// reading does, unless word_reading decides for the whole word; and however sure the label,
+// where the word sounds the label as a compound does (see joins_in_word: 学級 ガッキュー where
+// 学 reads ガク): the classifier reads the character, the word knows how it joins. An empty
+// reading (the unit's part of the word is read on the unit before it) wins where that unit
+// was read by the dictionary, whatever the label, and only there: else the unit would be read
+// twice (苛々 イライラ, not イライライライラ by the iteration mark) or vanish from the reading
+// (一寸 チョット with 一 read by its label).
 const std::string_view* UnitWalk::name_reading(std::size_t i, std::string_view label, float y) {
   if (i >= s_.names.readings.size() || s_.names.readings[i] == nullptr) return nullptr;
   const std::string_view* name = s_.names.readings[i];
   const bool after_word_part = i > 0 && name_followed_at_ == i - 1 && s_.names.marks[i] == kNameInner;
   if (name->empty() || continues_label(label)) return after_word_part ? name : nullptr;
   const WordReading word = word_reading(i);
-  const bool wins = word == WordReading::Whole || (is_numeral_unit(units_[i])
-                                                       ? word == WordReading::NumbersAsWord
-                                                       : y < 0.5f);
+  const bool wins = word == WordReading::Whole ||
+                    (is_numeral_unit(units_[i]) ? word == WordReading::NumbersAsWord
+                                                : y < 0.5f || joins_in_word(i, label, *name));
   return wins ? name : nullptr;
+}
+
+// Whether the dictionary word holding unit i reads the unit's label as it sounds in the word
+// (see is_compound_form): voiced after the word's first unit, or doubling into a kanji of the
+// word; and every other unit of the word reads as the word does, by its label, so sounded, or
+// by the word where the label is unsure (山田 with 山 surely サン is no 山田 ヤマダ, nor its 田
+// ダ). Only for a word whose first kanji begins its run of kanji (学級 in 学級委員長, 会社 after
+// ゲーム): one that begins inside a run may be the tail of one word and the head of the next
+// (帯地 in 熱帯地方, 日食 in 毎日食う, 者共 in 両者共に).
+bool UnitWalk::joins_in_word(std::size_t i, std::string_view label, std::string_view reading) {
+  word_reading(i);
+  if (!word_begins_run_) return false;
+  const auto sounds = [&](std::size_t j, std::string_view l, std::string_view r) {
+    const bool may_voice = j > word_start_;
+    const bool may_double = j + 1 < word_end_ && units_[j + 1].type == CharType::Kanji;
+    return is_compound_form(l, r, may_voice, may_double);
+  };
+  if (!sounds(i, label, reading)) return false;
+  for (std::size_t j = word_start_; j < word_end_; ++j) {
+    if (j == i) continue;
+    const std::string_view* r = s_.names.readings[j];
+    if (r == nullptr || r->empty()) return false;
+    const Classification c = classify_unit(j);
+    const std::string_view l = label_of(c);
+    if (l != *r && confidence_of(c.score) >= 0.5f && !sounds(j, l, *r)) return false;
+  }
+  return true;
 }
 
 // How the dictionary word holding unit i reads; one decision for the whole word, made at its
@@ -81,6 +110,7 @@ UnitWalk::WordReading UnitWalk::word_reading(std::size_t i) {
   std::size_t end = start + 1;
   while (end < marks.size() && marks[end] == kNameInner) ++end;
   word_start_ = start;
+  word_end_ = end;
   word_reading_ = judge_word(start, end);
   return word_reading_;
 }
@@ -95,14 +125,17 @@ UnitWalk::WordReading UnitWalk::judge_word(std::size_t start, std::size_t end) {
            (units_[j - 1].type == CharType::Digit || is_numeral_unit(units_[j - 1]));
   };
   const std::vector<std::uint8_t>& marks = s_.names.marks;
-  const bool alone = (start == 0 || !joins(start - 1) || marks[start - 1] != kNameNone) &&
-                     (end == units_.size() || !joins(end) || marks[end] == kNameStart);
+  const bool free_before = start == 0 || !joins(start - 1) || marks[start - 1] != kNameNone;
+  const bool free_after = end == units_.size() || !joins(end) || marks[end] == kNameStart;
+  const bool alone = free_before && free_after;
   bool numerals = false;
   bool kanji_only = true;
   for (std::size_t j = start; j < end; ++j) {
     numerals = numerals || is_numeral_unit(units_[j]);
     kanji_only = kanji_only && (units_[j].type == CharType::Kanji || is_numeral_unit(units_[j]));
   }
+  word_begins_run_ =
+      free_before && (units_[start].type == CharType::Kanji || is_numeral_unit(units_[start]));
   const bool may_be_whole = alone && kanji_only && end - start >= 2 && !kana_repeat_word_end(end);
   if (!numerals && !may_be_whole) return WordReading::ByUnit;
   float sureness = 0.0f;

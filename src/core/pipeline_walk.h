@@ -96,6 +96,7 @@ class UnitWalk {
   enum class WordReading : std::uint8_t { ByUnit, NumbersAsNumbers, NumbersAsWord, Whole };
   WordReading word_reading(std::size_t i);
   WordReading judge_word(std::size_t start, std::size_t end);
+  bool joins_in_word(std::size_t i, std::string_view label, std::string_view reading);
   bool kana_repeat_word_end(std::size_t end) const;
 
   // --- emission -----------------------------------------------------------------------------
@@ -157,7 +158,9 @@ class UnitWalk {
   std::size_t previous_end_ = 0;  // kana length after the previous reading, before its blank
   std::size_t name_followed_at_ = SIZE_MAX;  // the last unit read as the dictionary reads it
   std::size_t word_start_ = SIZE_MAX;  // the first unit of the word word_reading judged last
+  std::size_t word_end_ = SIZE_MAX;
   WordReading word_reading_ = WordReading::ByUnit;
+  bool word_begins_run_ = false;  // a word of kanji that begins its run (see joins_in_word)
 };
 
 }  // namespace kotori::core

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/pipeline_kana.h"
 #include "core/result.h"
 #include "test_model.h"
 
@@ -337,6 +338,67 @@ TEST(PredictUnits, ARivalLabelCapsTheConfidence) {
   ASSERT_EQ(out.confidences.size(), 4u);
   for (std::size_t k = 0; k < 2; ++k) EXPECT_NEAR(out.confidences[k], 0.7311f, 1e-4f) << k;
   for (std::size_t k = 2; k < 4; ++k) EXPECT_FLOAT_EQ(out.confidences[k], tiny_confidence(3.0f));
+}
+
+TEST(PredictUnits, ADictionaryWordSoundsItsLabelsAsACompound) {
+  // Sure labels read each character on its own; the words voice a unit after their first and
+  // double a unit into the next kanji, where a word begins its run of kanji.
+  const Model m = TinyModel()
+                      .read(U"学", "ガク", 3.0f)
+                      .read(U"級", "キュー", 3.0f)
+                      .read(U"会", "カイ", 3.0f)
+                      .read(U"社", "シャ", 3.0f)
+                      .read(U"子", "コ", 3.0f)
+                      .read(U"委", "イ", 3.0f)
+                      .read(U"員", "イン", 3.0f)
+                      .read(U"新", "シン", 3.0f)
+                      .read(U"席", "セキ", 3.0f)
+                      .name("学級", std::vector<std::string>{"ガッ", "キュー"})
+                      .name("子会社", std::vector<std::string>{"コ", "ガイ", "シャ"})
+                      .name("新席", std::vector<std::string>{"アラ", "セキ"})
+                      .build();
+  expect_cases(m, {
+                      {"学級", "ガッキュー", "学級"},
+                      {"学級委員", "ガッキューイイン", "学級委員"},
+                      {"子会社", "コガイシャ", "子会社"},
+                      {"子会社だ", "コガイシャダ", "子会社だ"},
+                      // Begun inside a run, the match may straddle two words: labels stand.
+                      {"委員学級", "イインガクキュー", "委員学級"},
+                      {"新子会社", "シンコカイシャ", "新子会社"},
+                      // Another reading than the label's compound form: the sure label stands.
+                      {"新席", "シンセキ", "新席"},
+                  });
+}
+
+TEST(PipelineKana, CompoundForms) {
+  const struct {
+    const char* label;
+    const char* reading;
+    bool may_voice;
+    bool may_double;
+    bool expected;
+  } cases[] = {
+      {"カイ", "ガイ", true, false, true},
+      {"ハチ", "バチ", true, false, true},
+      {"ヒン", "ピン", true, false, true},
+      {"チョー", "ヂョー", true, false, true},
+      {"チョー", "ジョー", true, false, true},
+      {"ツクエ", "ズクエ", true, false, true},
+      {"ガク", "ガッ", false, true, true},
+      {"ハツ", "パッ", true, true, true},
+      {"カイ", "ガイ", false, true, false},  // voicing not allowed
+      {"ガク", "ガッ", true, false, false},  // doubling not allowed
+      {"ダイ", "タイ", true, true, false},   // unvoiced, not voiced
+      {"ガク", "ガク", true, true, false},   // no change
+      {"ク", "ッ", true, true, false},       // a one-kana reading does not double
+      {"ガン", "ガッ", true, true, false},   // ン does not double
+      {"ガク", "ガクッ", true, true, false},
+      {"カン", "ゴン", true, true, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_compound_form(c.label, c.reading, c.may_voice, c.may_double), c.expected)
+        << c.label << " " << c.reading;
+  }
 }
 
 TEST(PredictUnits, BlanksAroundPersonalNames) {
