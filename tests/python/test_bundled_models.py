@@ -40,6 +40,8 @@ SMOKE = {
     "お姉さん": "オネエサン",
     "東京都": "トーキョート",
     "新学期": "シンガッキ",
+    # A dictionary word sounds its characters as a compound, even before more kanji (学 ガク).
+    "学級委員長に選ばれた": "ガッキュー イインチョーニ エラバレタ",
 }
 #: (window, text) -> actual reading of a model that misses it.
 KNOWN_MISSES: dict[tuple[int, str], str] = {}
