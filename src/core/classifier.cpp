@@ -191,9 +191,10 @@ bool restricted_choice_ranked(const Model& model, const SingleCharDictionary& di
       found = true;
     }
   });
-  if (found) for_each_candidate(model, dictionary, entry, [&](std::uint32_t k) {
-    meet_rival(out, k, scores[k]);
-  });
+  if (found) {
+    for_each_candidate(model, dictionary, entry,
+                       [&](std::uint32_t k) { meet_rival(out, k, scores[k]); });
+  }
   return found;
 }
 

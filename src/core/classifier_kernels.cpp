@@ -199,11 +199,11 @@ __attribute__((target("avx2"))) float max_score_avx2(const float* scores, std::s
       best[v] = _mm256_max_ps(_mm256_loadu_ps(scores + k + 8 * v), best[v]);
     }
   }
-  const __m256 all = _mm256_max_ps(_mm256_max_ps(best[0], best[1]), _mm256_max_ps(best[2], best[3]));
+  const __m256 all =
+      _mm256_max_ps(_mm256_max_ps(best[0], best[1]), _mm256_max_ps(best[2], best[3]));
   alignas(32) float lanes[8];
   _mm256_store_ps(lanes, all);
-  float out = max_score_baseline(lanes, 8);
-  return std::max(out, max_score_baseline(scores + k, n - k));
+  return std::max(max_score_baseline(lanes, 8), max_score_baseline(scores + k, n - k));
 }
 
 // The block's masks stay in registers while every row is ANDed in.

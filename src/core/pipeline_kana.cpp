@@ -1,5 +1,7 @@
 #include "core/pipeline_kana.h"
 
+#include <array>
+
 #include "common/utf8.h"
 
 namespace kotori::core {
@@ -54,19 +56,28 @@ bool is_voiced_repeat(std::string_view previous, std::string_view label) {
 
 bool is_compound_form(std::string_view label, std::string_view reading, bool may_voice,
                       bool may_double) {
-  std::u32string a;
-  std::u32string b;
-  for (std::size_t pos = 0; pos < label.size();) a += utf8::decode(label, pos);
-  for (std::size_t pos = 0; pos < reading.size();) b += utf8::decode(reading, pos);
-  if (a.empty() || a.size() != b.size() || a == b) return false;
+  // A unit's reading is a few kana; longer texts are no unit's and are not compared.
+  constexpr std::size_t kLongest = 16;
+  const auto decode = [](std::string_view text, std::array<char32_t, kLongest>& out) {
+    std::size_t n = 0;
+    for (std::size_t pos = 0; pos < text.size(); ++n) {
+      if (n == kLongest) return kLongest + 1;
+      out[n] = utf8::decode(text, pos);
+    }
+    return n;
+  };
+  std::array<char32_t, kLongest> a{};
+  std::array<char32_t, kLongest> b{};
+  const std::size_t n = decode(label, a);
+  if (n == 0 || n > kLongest || decode(reading, b) != n || label == reading) return false;
   const auto voiced = [](char32_t plain, char32_t c) {
     const std::size_t k = kUnvoiced.find(plain);
     if (k == std::u32string_view::npos) return false;
     return c == kVoiced[k] || (plain >= U'ハ' && c == kVoiced[k] + 1) ||
            (plain == U'チ' && c == U'ジ') || (plain == U'ツ' && c == U'ズ');
   };
-  const std::size_t last = a.size() - 1;
-  for (std::size_t i = 0; i < a.size(); ++i) {
+  const std::size_t last = n - 1;
+  for (std::size_t i = 0; i < n; ++i) {
     if (a[i] == b[i]) continue;
     const bool first_voiced = may_voice && i == 0 && voiced(a[i], b[i]);
     const bool doubled = may_double && i == last && last > 0 && b[i] == U'ッ' &&

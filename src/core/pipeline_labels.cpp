@@ -64,9 +64,9 @@ const std::string_view* UnitWalk::name_reading(std::size_t i, std::string_view l
 // (see is_compound_form): voiced after the word's first unit, or doubling into a kanji of the
 // word; and every other unit of the word reads as the word does, by its label, so sounded, or
 // by the word where the label is unsure (山田 with 山 surely サン is no 山田 ヤマダ, nor its 田
-// ダ). Only for a word whose first kanji begins its run of kanji (学級 in 学級委員長, 会社 after
-// ゲーム): one that begins inside a run may be the tail of one word and the head of the next
-// (帯地 in 熱帯地方, 日食 in 毎日食う, 者共 in 両者共に).
+// ダ). Only for a word whose first kanji begins its run of kanji (学級 in 学級委員長, 夜汽車
+// after 明日の): one that begins inside a run may be the tail of one word and the head of the
+// next (帯地 in 熱帯地方, 日食 in 毎日食う, 者共 in 両者共に).
 bool UnitWalk::joins_in_word(std::size_t i, std::string_view label, std::string_view reading) {
   word_reading(i);
   if (!word_begins_run_) return false;
