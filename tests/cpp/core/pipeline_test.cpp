@@ -353,7 +353,9 @@ TEST(PredictUnits, ADictionaryWordSoundsItsLabelsAsACompound) {
                       .read(U"員", "イン", 3.0f)
                       .read(U"新", "シン", 3.0f)
                       .read(U"席", "セキ", 3.0f)
+                      .read(U"の", "ノ", 3.0f)
                       .name("学級", std::vector<std::string>{"ガッ", "キュー"})
+                      .name("の会社", std::vector<std::string>{"ノ", "ガイ", "シャ"})
                       .name("子会社", std::vector<std::string>{"コ", "ガイ", "シャ"})
                       .name("新席", std::vector<std::string>{"アラ", "セキ"})
                       .build();
@@ -367,6 +369,8 @@ TEST(PredictUnits, ADictionaryWordSoundsItsLabelsAsACompound) {
                       {"新子会社", "シンコカイシャ", "新子会社"},
                       // Another reading than the label's compound form: the sure label stands.
                       {"新席", "シンセキ", "新席"},
+                      // A word that begins with kana is no compound (した心 in した心持ち).
+                      {"の会社", "ノカイシャ", "の会社"},
                   });
 }
 
