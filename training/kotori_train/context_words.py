@@ -25,9 +25,8 @@ from typing import Callable, Iterable
 
 from .coverage import Word, frame, spans
 from .kbm import NameRecord
-from .lexicon import _MAJORITY
+from .lexicon import _MAJORITY, corrections
 from .names import NameDictionary
-from .text import text_units
 
 PER_WORD = 3
 
@@ -71,15 +70,6 @@ def with_context_words(records: list, sources: NameDictionary,
             places[s] = found.get(s, []) + [(c.text, c.start)]
     wrong = misread(places, candidates, read, same)
     # A source word that an added word matches inside is added too, as the selection does.
-    keep = {s for s, _ in entries if s in wrong}
-    others = [(s, r, text_units(s)) for s, r in entries if s not in wrong]
-    guards = 0
-    while True:
-        inner = NameDictionary([(s, r) for s, r in entries if s in keep])
-        more = [s for s, _, units in others if s not in keep and any(inner.marks(units))]
-        if not more:
-            break
-        keep.update(more)
-        guards += len(more)
-    added = [NameRecord(s, r if r is not None else ()) for s, r in entries if s in keep]
-    return list(records) + added, len(wrong), guards
+    kept = corrections(entries, lambda _s, _r: False, wrong)
+    added = [NameRecord(s, r if r is not None else ()) for s, r in kept]
+    return list(records) + added, len(wrong), len(kept) - len(wrong)

@@ -314,7 +314,7 @@ def mecab_morphemes(parsed: str) -> list[Morpheme]:
         # An unknown word (no reading fields) keeps kana "": it aligns with nothing, so its
         # units get no label rather than their own surface as a reading.
         if f[0] == "助詞" and surface in ("は", "へ"):
-            kana = {"は": "ワ", "へ": "エ"}[surface]
+            kana = _SAID[surface][1]
         elif surface[-1:] in _SAID and kana[-1:] == _SAID[surface[-1]][0] and len(f) > 9 \
                 and f[9][-1:] == _SAID[surface[-1]][1]:
             # the particle that ends あるいは, または, こんにちは is said, and written, ワ / エ

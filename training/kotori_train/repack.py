@@ -128,8 +128,7 @@ def repack(cfg: Config, model_path: Path, out_path: Path, margin: float | None =
             runs, set(lexicon.load_edict()))
     numbers_added = 0
     if with_number_words:
-        import kotori_py
-        predictor = kotori_py.Predictor(str(model_path))
+        predictor = predictor_of(model)
         model.names, numbers_added = number_words.with_number_words(
             model.names, number_words.dictionary_words(),
             lambda s: predictor.predict(s).kana.replace(" ", ""))
